@@ -1,0 +1,94 @@
+// The per-reader record of the parsed document and of the decoding in progress.
+#pragma once
+
+#include <cstdint>
+
+#include "host/zel_object_services.h"
+
+namespace imbrel {
+
+constexpr int kMaxStoredChannels = 32;
+constexpr int kMaxBlendRanges = 66;
+constexpr int kMaxGuides = 256;
+constexpr int kColorTableBytes = 768;
+
+struct Guide {
+    std::int32_t location;  // 1/32 pixel, as stored
+    std::int8_t direction;  // as stored
+};
+
+// One parsed layer.
+struct LayerRecord {
+    std::int32_t top;
+    std::int32_t left;
+    std::int32_t bottom;
+    std::int32_t right;
+    std::int32_t channelDataTotal;
+    std::uint16_t channelCount;
+    std::int16_t colorChannelCount;
+    std::uint32_t blendModeKey;
+    std::uint8_t opacity;
+    std::uint8_t clipping;
+    std::uint8_t transparencyProtected;
+    std::uint8_t visible;
+    std::uint8_t hasUserMask;
+    std::int32_t maskTop;
+    std::int32_t maskLeft;
+    std::int32_t maskBottom;
+    std::int32_t maskRight;
+    std::uint8_t maskDefaultColor;
+    std::uint8_t maskPositionRelative;
+    std::uint8_t maskEnabled;
+    std::uint8_t maskInverted;
+    std::uint8_t blendRangeCount;
+    std::int32_t channelIds[kMaxStoredChannels];
+    std::int32_t channelLengths[kMaxStoredChannels];
+    std::uint8_t blendRanges[4 * kMaxBlendRanges];
+    char name[256];
+};
+
+struct DocumentState {
+    std::int16_t channelCount;
+    std::int32_t rowCount;
+    std::int32_t columnCount;
+    std::int16_t bitDepth;
+    std::int32_t colorMode;
+    std::uint8_t* colorTable;  // 768 bytes, entry i at 3i (red), 3i+1 (green), 3i+2 (blue)
+    double resolution;
+    std::int16_t compression;
+    std::int16_t layerCount;
+    std::int32_t guideCount;
+    Guide guides[kMaxGuides];
+    LayerRecord* layers;
+    std::int32_t selectedLayer;
+    std::int32_t layerSectionStart;
+    std::int32_t layerChannelDataStart;
+    std::int32_t layerSectionLength;
+    std::int32_t decodeColumns;
+    std::int32_t decodeRows;
+    std::int32_t decodeChannels;
+    std::uint32_t formatFlags;
+    ZelBlock colorTableBlock;
+    IZelAllocator* allocator;
+    IZelMemoryBlocks* memoryBlocks;  // referenced
+    IZelServiceProvider* services;
+    std::uint8_t maskMultiply;
+    std::uint8_t maskPolarity;
+    std::uint8_t maskSeen;
+
+    DocumentState() noexcept;
+    DocumentState(const DocumentState&) = delete;
+    DocumentState& operator=(const DocumentState&) = delete;
+
+    ZelResult BindServices(IZelMemoryBlocks* blocks, IZelAllocator* hostAllocator,
+                           IZelServiceProvider* serviceProvider) noexcept;
+    void ReleaseDocument() noexcept;
+
+    // The one owned colour-table block: a new one is obtained only after the old one is given back.
+    void GiveBackColorTable() noexcept;
+    ZelResult ObtainColorTable() noexcept;  // 0, or kZelErr_NoMemory with no table in place
+    // The one owned layer array.
+    void GiveBackLayers() noexcept;
+};
+
+}  // namespace imbrel
