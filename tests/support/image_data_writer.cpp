@@ -77,11 +77,12 @@ EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height
         encoded.rowStarts.push_back(start);
         if (auto stored = storedRows.find(row); stored != storedRows.end()) {
             encoded.rows.insert(encoded.rows.end(), stored->second.begin(), stored->second.end());
+        } else if (compression == kPackedWord && depth == 8 && plane.narrow() != nullptr) {
+            AppendPackedRow(plane.narrow() + row * width, width, encoded.rows);
         } else if (compression == kPackedWord) {
             raw.clear();
             StoreSamples(plane, row * width, width, depth, raw);
-            Bytes packed = PackRow(raw);
-            encoded.rows.insert(encoded.rows.end(), packed.begin(), packed.end());
+            AppendPackedRow(raw.data(), raw.size(), encoded.rows);
         } else {
             StoreSamples(plane, row * width, width, depth, encoded.rows);
         }

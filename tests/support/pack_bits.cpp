@@ -10,42 +10,43 @@ namespace {
 constexpr std::size_t kLongestRun = 128;
 constexpr std::size_t kShortestRepeat = 3;
 
-std::size_t RepeatLength(const std::uint8_t* row, std::size_t at, std::size_t length) {
-    std::size_t end = at + 1;
-    while (end < length && end - at < kLongestRun && row[end] == row[at]) {
-        ++end;
+void AppendLiterals(const std::uint8_t* from, const std::uint8_t* to, Bytes& out) {
+    while (from < to) {
+        const std::size_t n = std::min(static_cast<std::size_t>(to - from), kLongestRun);
+        out.push_back(static_cast<std::uint8_t>(n - 1));
+        out.insert(out.end(), from, from + n);
+        from += n;
     }
-    return end - at;
 }
 
 }  // namespace
 
+void AppendPackedRow(const std::uint8_t* row, std::size_t length, Bytes& out) {
+    const std::uint8_t* const end = row + length;
+    const std::uint8_t* literals = row;
+    const std::uint8_t* at = row;
+    while (at < end) {
+        const std::uint8_t* repeatEnd = at + 1;
+        const std::uint8_t* const longest = at + std::min(static_cast<std::size_t>(end - at), kLongestRun);
+        while (repeatEnd < longest && *repeatEnd == *at) {
+            ++repeatEnd;
+        }
+        const std::size_t repeat = static_cast<std::size_t>(repeatEnd - at);
+        if (repeat >= kShortestRepeat) {
+            AppendLiterals(literals, at, out);
+            out.push_back(static_cast<std::uint8_t>(1 - static_cast<int>(repeat)));
+            out.push_back(*at);
+            literals = repeatEnd;
+        }
+        at = repeatEnd;
+    }
+    AppendLiterals(literals, end, out);
+}
+
 Bytes PackRow(const std::uint8_t* row, std::size_t length) {
     Bytes packed;
     packed.reserve(length + length / kLongestRun + 1);
-    std::size_t literalStart = 0;
-    std::size_t at = 0;
-    auto flushLiterals = [&](std::size_t end) {
-        while (literalStart < end) {
-            std::size_t n = std::min(end - literalStart, kLongestRun);
-            packed.push_back(static_cast<std::uint8_t>(n - 1));
-            packed.insert(packed.end(), row + literalStart, row + literalStart + n);
-            literalStart += n;
-        }
-    };
-    while (at < length) {
-        std::size_t repeat = RepeatLength(row, at, length);
-        if (repeat >= kShortestRepeat) {
-            flushLiterals(at);
-            packed.push_back(static_cast<std::uint8_t>(1 - static_cast<int>(repeat)));
-            packed.push_back(row[at]);
-            at += repeat;
-            literalStart = at;
-        } else {
-            at += repeat;
-        }
-    }
-    flushLiterals(length);
+    AppendPackedRow(row, length, packed);
     return packed;
 }
 

@@ -13,5 +13,7 @@ namespace docwriter {
 // written.
 Bytes PackRow(const std::uint8_t* row, std::size_t length);
 Bytes PackRow(const Bytes& row);
+// The same, appended to `out`.
+void AppendPackedRow(const std::uint8_t* row, std::size_t length, Bytes& out);
 
 }  // namespace docwriter

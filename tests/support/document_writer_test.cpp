@@ -1,0 +1,498 @@
+// Documents from the writer compared with bytes worked out by hand.
+#include "tests/support/document_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace docwriter {
+namespace {
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes joined;
+    for (const Bytes& part : parts) {
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    return joined;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+Bytes From(const Bytes& bytes, std::size_t from) { return Slice(bytes, from, bytes.size()); }
+
+const Bytes kEmptySection = Be32(0);
+
+TEST(DocumentWriter, PlainDocumentHasHeaderEmptySectionsAndCompressionWord) {
+    const Bytes expected = Join({Text("IMBD"), Be16(1), Bytes(6, 0), Be16(3), Be32(3), Be32(4), Be16(8), Be16(3),
+                                 kEmptySection, kEmptySection, kEmptySection, Be16(Raw)});
+    EXPECT_EQ(Rgb8(4, 3).bytes(), expected);
+}
+
+TEST(DocumentWriter, HeaderFieldsTakeAnyValue) {
+    Document doc = Grey(1, 1);
+    doc.signature("ABCD").version(2).reserved({1, 2, 3, 4, 5, 6}).channels(128).rows(0x01020304)
+        .columns(0x80000000).depth(16).mode(0xFFFF);
+    const Bytes expected = Join({Text("ABCD"), Be16(2), {1, 2, 3, 4, 5, 6}, Be16(128), Be32(0x01020304),
+                                 Be32(0x80000000), Be16(16), Be16(0xFFFF)});
+    EXPECT_EQ(Slice(doc.bytes(), 0, 26), expected);
+}
+
+TEST(DocumentWriter, ChannelFieldFollowsPlanesUnlessSet) {
+    Document doc = Rgb8(1, 1);
+    doc.composite.planes = {Bytes{1}, Bytes{2}, Bytes{3}, Bytes{4}};
+    EXPECT_EQ(Slice(doc.bytes(), 12, 14), Be16(4));
+    doc.channels(2);
+    EXPECT_EQ(Slice(doc.bytes(), 12, 14), Be16(2));
+}
+
+TEST(DocumentWriter, ColorTableIsThreePlanesOf256) {
+    Bytes red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) {
+        red[i] = static_cast<std::uint8_t>(i);
+        green[i] = static_cast<std::uint8_t>(255 - i);
+        blue[i] = 7;
+    }
+    Document doc = Indexed(1, 1);
+    doc.colorTable(red, green, blue);
+    const Written written = doc.write();
+    EXPECT_EQ(written.layout.colorModeLength, 26u);
+    EXPECT_EQ(written.layout.colorModeData, 30u);
+    EXPECT_EQ(Slice(written.bytes, 26, 30 + 768), Join({Be32(768), red, green, blue}));
+    EXPECT_EQ(written.layout.resourcesLength, 30u + 768);
+}
+
+Section Edits(std::optional<std::uint32_t> length, std::optional<Bytes> content, Bytes extra,
+              std::optional<std::size_t> cut) {
+    Section section;
+    section.length = length;
+    section.content = std::move(content);
+    section.extra = std::move(extra);
+    section.cut = cut;
+    return section;
+}
+
+struct SectionCase {
+    std::string what;
+    Section edits;
+    Bytes expected;  // the colour-mode section: length word and bytes
+};
+
+TEST(DocumentWriter, SectionEdits) {
+    const SectionCase cases[] = {
+        {"content", Edits({}, Bytes{1, 2, 3}, {}, {}), Join({Be32(3), {1, 2, 3}})},
+        {"length that lies", Edits(100, Bytes{1}, {}, {}), Join({Be32(100), {1}})},
+        {"extra after the content", Edits({}, Bytes{1, 2}, {9}, {}), Join({Be32(3), {1, 2, 9}})},
+        {"cut content", Edits({}, {}, {}, 10), Join({Be32(10), Bytes(10, 1)})},
+        {"cut with a length that lies", Edits(768, {}, {}, 2), Join({Be32(768), {1, 1}})},
+    };
+    for (const SectionCase& section : cases) {
+        Document doc = Indexed(1, 1);
+        doc.colorTable(Bytes(256, 1), Bytes(256, 1), Bytes(256, 1));
+        doc.colorModeData = section.edits;
+        const Written written = doc.write();
+        const Bytes rest = Join({kEmptySection, kEmptySection, Be16(Raw)});
+        EXPECT_EQ(From(written.bytes, 26), Join({section.expected, rest})) << section.what;
+        EXPECT_EQ(written.layout.resourcesLength, 26 + section.expected.size()) << section.what;
+    }
+}
+
+struct ResourceCase {
+    std::string what;
+    Resource resource;
+    Bytes expected;  // the block
+};
+
+Resource Block(Bytes data, std::string name, std::string signature = "IMBR",
+               std::optional<std::uint32_t> sizeField = {}) {
+    Resource resource;
+    resource.id = 1000;
+    resource.data = std::move(data);
+    resource.name = std::move(name);
+    resource.signature = std::move(signature);
+    resource.sizeField = sizeField;
+    return resource;
+}
+
+TEST(DocumentWriter, ResourceBlockPadsNameAndData) {
+    const Bytes head = Join({Text("IMBR"), Be16(1000)});
+    const ResourceCase cases[] = {
+        {"empty name and data", Block({}, ""), Join({head, {0, 0}, Be32(0)})},
+        {"odd name, odd data", Block({7}, "a"), Join({head, {1, 'a'}, Be32(1), {7, 0}})},
+        {"even name, even data", Block({7, 8}, "ab"), Join({head, {2, 'a', 'b', 0}, Be32(2), {7, 8}})},
+        {"name of 3, data of 3", Block({7, 8, 9}, "abc"), Join({head, {3, 'a', 'b', 'c'}, Be32(3), {7, 8, 9, 0}})},
+        {"size that lies", Block({7}, "", "IMBR", 99), Join({head, {0, 0}, Be32(99), {7, 0}})},
+        {"other signature", Block({}, "", "ABCD"), Join({Text("ABCD"), Be16(1000), {0, 0}, Be32(0)})},
+    };
+    for (const ResourceCase& block : cases) {
+        Document doc = Grey(1, 1);
+        doc.resource(block.resource.id, block.resource.data) = block.resource;
+        const Written written = doc.write();
+        ASSERT_EQ(written.layout.resourceBlocks.size(), 1u) << block.what;
+        EXPECT_EQ(written.layout.resourceBlocks[0], 34u) << block.what;
+        EXPECT_EQ(Slice(written.bytes, 30, 34), Be32(static_cast<std::uint32_t>(block.expected.size())))
+            << block.what;
+        EXPECT_EQ(Slice(written.bytes, 34, 34 + block.expected.size()), block.expected) << block.what;
+    }
+}
+
+TEST(DocumentWriter, ResolutionAndGuidesBlocks) {
+    Document doc = Grey(1, 1);
+    doc.resolution(72.5).guide(320, 0).guide(160, 1).resolutionFixed(-72 * 65536);
+    const Written written = doc.write();
+    const Bytes resolution = Join({Be32(0x00488000), Be16(1), Be16(1), Be32(0x00488000), Be16(1), Be16(1)});
+    const Bytes negative = Join({Be32(0xFFB80000), Be16(1), Be16(1), Be32(0xFFB80000), Be16(1), Be16(1)});
+    const Bytes guides = Join({Be32(1), Bytes(8, 0), Be32(2), Be32(320), {0}, Be32(160), {1}});
+    const Bytes expected = Join({Text("IMBR"), Be16(1005), {0, 0}, Be32(16), resolution,  //
+                                 Text("IMBR"), Be16(1032), {0, 0}, Be32(26), guides,      //
+                                 Text("IMBR"), Be16(1005), {0, 0}, Be32(16), negative});
+    EXPECT_EQ(Slice(written.bytes, 30, 34 + expected.size()), Join({Be32(static_cast<std::uint32_t>(expected.size())), expected}));
+    EXPECT_EQ(written.layout.resourceBlocks, (std::vector<std::size_t>{34, 34 + 28, 34 + 28 + 38}));
+}
+
+TEST(DocumentWriter, GuideCountIsIndependentOfEntries) {
+    Document doc = Grey(1, 1);
+    doc.guideCount(300).guide(33, 0);
+    const Written written = doc.write();
+    // 12 + 4 + 5 = 21 bytes of data, so a pad byte follows.
+    const Bytes expected = Join({Text("IMBR"), Be16(1032), {0, 0}, Be32(21), Be32(1), Bytes(8, 0), Be32(300),
+                                 Be32(33), {0}, {0}});
+    EXPECT_EQ(Slice(written.bytes, 30, 34 + expected.size()), Join({Be32(static_cast<std::uint32_t>(expected.size())), expected}));
+}
+
+TEST(DocumentWriter, LayerRecordWithMaskAndPaddedName) {
+    Document doc = Rgb8(2, 2);
+    Layer& layer = doc.addLayer({0, 0, 2, 2}).name("Back").opacity(200);
+    layer.channel(Transparency, Bytes{1, 2, 3, 4});
+    layer.userMask({1, 1, 3, 3}, Bytes{9, 8, 7, 6}).defaultColor(255).inverted();
+    const Written written = doc.write();
+
+    const Bytes record = Join({Be32(0), Be32(0), Be32(2), Be32(2), Be16(2),  //
+                               Be16(0xFFFF), Be32(6), Be16(0xFFFE), Be32(6),  //
+                               Text("IMBRnorm"), {200, 0, 0, 0}, Be32(36),    //
+                               Be32(20), Be32(1), Be32(1), Be32(3), Be32(3), {255, 0x04, 0, 0},
+                               Be32(0),                                       //
+                               {4, 'B', 'a', 'c', 'k', 0, 0, 0}});
+    const Bytes channels = Join({Be16(Raw), {1, 2, 3, 4}, Be16(Raw), {9, 8, 7, 6}});
+    const Bytes expected = Join({Be32(4 + 2 + 82 + 12), Be32(2 + 82 + 12), Be16(1), record, channels, Be16(Raw)});
+    ASSERT_EQ(record.size(), 82u);
+    EXPECT_EQ(From(written.bytes, 34), expected);
+
+    const Layout& at = written.layout;
+    EXPECT_EQ(at.layerSectionLength, 34u);
+    EXPECT_EQ(at.layerInfoLength, 38u);
+    EXPECT_EQ(at.layerCount, 42u);
+    ASSERT_EQ(at.layers.size(), 1u);
+    const LayerLayout& l = at.layers[0];
+    EXPECT_EQ(l.record, 44u);
+    EXPECT_EQ(l.channelEntries, 62u);
+    EXPECT_EQ(l.blendSignature, 74u);
+    EXPECT_EQ(l.supplementaryLength, 86u);
+    EXPECT_EQ(l.supplementary, 90u);
+    EXPECT_EQ(l.maskData, 90u);
+    EXPECT_EQ(l.blendingRanges, 114u);
+    EXPECT_EQ(l.name, 118u);
+    EXPECT_EQ(l.recordEnd, 126u);
+    EXPECT_EQ(at.layerChannelData, 126u);
+    EXPECT_EQ(l.channelData, 126u);
+    ASSERT_EQ(l.channels.size(), 2u);
+    EXPECT_EQ(l.channels[1].start, 132u);
+    EXPECT_EQ(l.channels[1].rows, 134u);
+    EXPECT_EQ(l.channels[1].row, (std::vector<std::size_t>{134, 136}));
+    EXPECT_EQ(l.channels[1].end, 138u);
+    EXPECT_EQ(at.composite, 138u);
+    EXPECT_EQ(at.end, written.bytes.size());
+}
+
+struct SupplementaryCase {
+    std::string what;
+    std::function<void(Layer&)> edit;
+    Bytes expected;  // from the supplementary data length word to the end of the record
+};
+
+TEST(DocumentWriter, SupplementaryDataVariants) {
+    const Bytes noMask = Be32(0);
+    const Bytes noRanges = Be32(0);
+    const Bytes noName = {0, 0, 0, 0};
+    const SupplementaryCase cases[] = {
+        {"defaults", [](Layer&) {}, Join({Be32(12), noMask, noRanges, noName})},
+        {"name of 3 fills the field", [](Layer& l) { l.name("abc"); },
+         Join({Be32(12), noMask, noRanges, {3, 'a', 'b', 'c'}})},
+        {"name of 5 pads to 8", [](Layer& l) { l.name("abcde"); },
+         Join({Be32(16), noMask, noRanges, {5, 'a', 'b', 'c', 'd', 'e', 0, 0}})},
+        {"name length byte that lies", [](Layer& l) { l.name("ab").nameLengthByte(200); },
+         Join({Be32(12), noMask, noRanges, {200, 'a', 'b', 0}})},
+        {"blending ranges of 6 bytes", [](Layer& l) { l.blendingRanges({1, 2, 3, 4, 5, 6}); },
+         Join({Be32(18), noMask, Be32(6), {1, 2, 3, 4, 5, 6}, noName})},
+        {"mask data of 36", [](Layer& l) { l.maskData({1, 2, 3, 4}).dataLength(36).relative().disabled(); },
+         Join({Be32(48), Be32(36), Be32(1), Be32(2), Be32(3), Be32(4), {0, 0x03}, Bytes(18, 0), noRanges, noName})},
+        {"mask data of 17 cuts the flags", [](Layer& l) { l.maskData({1, 2, 3, 4}).defaultColor(9).dataLength(17); },
+         Join({Be32(29), Be32(17), Be32(1), Be32(2), Be32(3), Be32(4), {9}, noRanges, noName})},
+        {"mask length word that lies", [](Layer& l) { l.maskData({}).flags(0xFF).lengthField(0xFFFFFFFF); },
+         Join({Be32(32), Be32(0xFFFFFFFF), Bytes(16, 0), {0, 0xFF, 0, 0}, noRanges, noName})},
+        {"extra bytes", [](Layer& l) { l.extraSupplementary({7, 7}); },
+         Join({Be32(14), noMask, noRanges, noName, {7, 7}})},
+        {"length that lies", [](Layer& l) { l.supplementaryLength(4); }, Join({Be32(4), noMask, noRanges, noName})},
+        {"verbatim", [](Layer& l) { l.supplementary({0, 0, 0, 0}); }, Join({Be32(4), {0, 0, 0, 0}})},
+        {"none at all", [](Layer& l) { l.supplementary({}); }, Be32(0)},
+    };
+    for (const SupplementaryCase& variant : cases) {
+        Document doc = Rgb8(1, 1);
+        variant.edit(doc.addLayer({}));
+        const Written written = doc.write();
+        const LayerLayout& layer = written.layout.layers.at(0);
+        EXPECT_EQ(Slice(written.bytes, layer.supplementaryLength, layer.recordEnd), variant.expected) << variant.what;
+    }
+}
+
+TEST(DocumentWriter, RecordFieldsAndFlags) {
+    Document doc = Rgb8(1, 1);
+    doc.addLayer({-1, -2, 3, 4}).blendSignature("XXXX").blendMode("mul ").clipping(2).transparencyProtected()
+        .hidden().filler(0xEE);
+    doc.addLayer({}).flags(0xF0).opacity(0);
+    const Written written = doc.write();
+    const LayerLayout& first = written.layout.layers.at(0);
+    EXPECT_EQ(Slice(written.bytes, first.record, first.channelEntries),
+              Join({Be32(0xFFFFFFFF), Be32(0xFFFFFFFE), Be32(3), Be32(4), Be16(0)}));
+    EXPECT_EQ(Slice(written.bytes, first.blendSignature, first.supplementaryLength),
+              Join({Text("XXXXmul "), {255, 2, 0x03, 0xEE}}));
+    const LayerLayout& second = written.layout.layers.at(1);
+    EXPECT_EQ(second.record, first.recordEnd);
+    EXPECT_EQ(Slice(written.bytes, second.blendSignature + 8, second.supplementaryLength), (Bytes{0, 0, 0xF0, 0}));
+}
+
+struct ChannelCase {
+    std::string what;
+    std::function<void(Channel&)> edit;
+    Bytes expected;  // the channel's stored data
+};
+
+TEST(DocumentWriter, LayerChannelEncodings) {
+    const ChannelCase cases[] = {
+        {"raw", [](Channel&) {}, Join({Be16(Raw), {5, 5, 5, 1, 2, 3}})},
+        {"packed", [](Channel& c) { c.compression = Packed; },
+         Join({Be16(Packed), Be16(2), Be16(4), {0xFE, 5}, {2, 1, 2, 3}})},
+        {"other word keeps raw rows with a table", [](Channel& c) { c.compression = 2; },
+         Join({Be16(2), Be16(3), Be16(3), {5, 5, 5, 1, 2, 3}})},
+        {"stored row and count override",
+         [](Channel& c) {
+             c.compression = Packed;
+             c.storedRows[1] = {0x80, 0x55};
+             c.counts[0] = 7;
+         },
+         Join({Be16(Packed), Be16(7), Be16(2), {0xFE, 5}, {0x80, 0x55}})},
+        {"longer stored row in raw data", [](Channel& c) { c.storedRows[0] = {1, 2, 3, 4}; },
+         Join({Be16(Raw), {1, 2, 3, 4}, {1, 2, 3}})},
+        {"verbatim data", [](Channel& c) { c.data = Bytes{0, 9}; }, {0, 9}},
+        {"no samples", [](Channel& c) { c.plane = {}; }, Be16(Raw)},
+    };
+    for (const ChannelCase& channel : cases) {
+        Document doc = Grey(3, 2);
+        Layer& layer = doc.addLayer({10, 20, 12, 23});
+        channel.edit(layer.addChannel(0, Bytes{5, 5, 5, 1, 2, 3}));
+        const Written written = doc.write();
+        const LayerLayout& at = written.layout.layers.at(0);
+        EXPECT_EQ(Slice(written.bytes, at.channelEntries, at.channelEntries + 6),
+                  Join({Be16(0), Be32(static_cast<std::uint32_t>(channel.expected.size()))}))
+            << channel.what;
+        EXPECT_EQ(Slice(written.bytes, at.channels.at(0).start, at.channels.at(0).end), channel.expected)
+            << channel.what;
+    }
+}
+
+TEST(DocumentWriter, ChannelLengthFieldAndLayersFollowEachOther) {
+    Document doc = Grey(1, 1);
+    Layer& first = doc.addLayer({0, 0, 1, 2});
+    first.addChannel(0, Bytes{1, 2}).lengthField = 1000;
+    first.channel(-3, Bytes{3, 4}, Packed);
+    doc.addLayer({0, 0, 1, 1}).channel(0, Bytes{5});
+    const Written written = doc.write();
+    const Layout& at = written.layout;
+    EXPECT_EQ(Slice(written.bytes, at.layers[0].channelEntries, at.layers[0].blendSignature),
+              Join({Be16(0), Be32(1000), Be16(0xFFFD), Be32(7)}));
+    EXPECT_EQ(at.layers[0].channelData, at.layerChannelData);
+    EXPECT_EQ(Slice(written.bytes, at.layerChannelData, at.composite),
+              Join({Be16(Raw), {1, 2}, Be16(Packed), Be16(3), {1, 3, 4}, Be16(Raw), {5}}));
+    EXPECT_EQ(at.layers[1].channelData, at.layerChannelData + 11);
+    EXPECT_EQ(at.layers[1].channels[0].row, (std::vector<std::size_t>{at.layerChannelData + 13}));
+}
+
+TEST(DocumentWriter, MaskChannelHasTheMaskRectanglesSize) {
+    Document doc = Grey(4, 4);
+    Layer& layer = doc.addLayer({0, 0, 4, 4});
+    layer.userMask({2, 8, 3, 14}, Bytes{1, 1, 1, 1, 1, 1}, Packed).relative();
+    const Written written = doc.write();
+    const ChannelLayout& mask = written.layout.layers.at(0).channels.at(0);
+    EXPECT_EQ(Slice(written.bytes, mask.start, mask.end), Join({Be16(Packed), Be16(2), {0xFB, 1}}));
+    layer.channelAt(0).plane = Bytes(16, 1);  // the layer's size, not the mask's
+    EXPECT_THROW(doc.bytes(), std::invalid_argument);
+}
+
+TEST(DocumentWriter, LayerCountAndLayerInfoEdits) {
+    Document three = Rgb8(1, 1);
+    three.addLayer({});
+    three.addLayer({});
+    three.addLayer({});
+    three.layerCount(-3);
+    Written written = three.write();
+    EXPECT_EQ(Slice(written.bytes, written.layout.layerCount, written.layout.layerCount + 2), Be16(0xFFFD));
+    EXPECT_EQ(written.layout.layers.size(), 3u);
+
+    Document none = Rgb8(1, 1);
+    none.layerCount(0);
+    EXPECT_EQ(Slice(none.bytes(), 34, 46), Join({Be32(6), Be32(2), Be16(0), Be16(Raw)}));
+
+    Document lying = Rgb8(1, 1);
+    lying.layerInfo.length = 10;
+    lying.layerSection.extra = {1, 2, 3};
+    EXPECT_EQ(From(lying.bytes(), 34), Join({Be32(9), Be32(10), Be16(0), {1, 2, 3}, Be16(Raw)}));
+}
+
+TEST(DocumentWriter, CompositePlanesShareOneWordAndOneTable) {
+    Document packed = Rgb8(3, 1);
+    packed.composite.planes = {Bytes{1, 1, 1}, Bytes{1, 2, 3}, Bytes{4, 4, 4}};
+    packed.composite.compression = Packed;
+    packed.composite.storedRows[{2, 0}] = {0x80, 0x04};
+    packed.composite.counts[{1, 0}] = 9;
+    Written written = packed.write();
+    const Layout& at = written.layout;
+    EXPECT_EQ(From(written.bytes, at.composite),
+              Join({Be16(Packed), Be16(2), Be16(9), Be16(2), {0xFE, 1}, {2, 1, 2, 3}, {0x80, 0x04}}));
+    EXPECT_EQ(at.compositeTable, at.composite + 2);
+    ASSERT_EQ(at.compositePlanes.size(), 3u);
+    EXPECT_EQ(at.compositePlanes[1].table, at.composite + 4);
+    EXPECT_EQ(at.compositePlanes[1].start, at.composite + 10);
+    EXPECT_EQ(at.compositePlanes[2].row, (std::vector<std::size_t>{at.composite + 14}));
+
+    Document raw = Rgb8(2, 2);
+    raw.composite.planes = {Bytes{1, 2, 3, 4}, Bytes{5, 6, 7, 8}, Bytes{9, 10, 11, 12}};
+    written = raw.write();
+    EXPECT_EQ(From(written.bytes, written.layout.composite),
+              Join({Be16(Raw), {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}));
+    EXPECT_EQ(written.layout.compositePlanes[2].row, (std::vector<std::size_t>{written.layout.composite + 10,
+                                                                              written.layout.composite + 12}));
+
+    Document verbatim = Rgb8(2, 2);
+    verbatim.composite.data = Bytes{};
+    EXPECT_EQ(verbatim.bytes().size(), 38u);
+}
+
+struct DepthCase {
+    std::string what;
+    std::uint16_t depth;
+    std::uint32_t width;
+    Plane samples;
+    std::uint16_t compression;
+    Bytes stored;  // the one row
+};
+
+TEST(DocumentWriter, SamplesArePackedToTheDepth) {
+    const DepthCase cases[] = {
+        {"1 bit, most significant first", 1, 10, {1, 0, 1, 0, 0, 1, 0, 1, 1, 1}, Raw, {0xA5, 0xC0}},
+        {"2 bits", 2, 3, {3, 0, 2}, Raw, {0xC8}},
+        {"3 bits across a byte", 3, 3, {7, 0, 5}, Raw, {0xE2, 0x80}},
+        {"4 bits", 4, 3, {0xA, 0x5, 0xF}, Raw, {0xA5, 0xF0}},
+        {"8 bits keep the low byte", 8, 2, {0x1FF, 0x02}, Raw, {0xFF, 0x02}},
+        {"8 bits from narrow samples", 8, 2, Bytes{0xFF, 0x02}, Raw, {0xFF, 0x02}},
+        {"16 bits big-endian", 16, 2, {0x1234, 0xABCD}, Raw, {0x12, 0x34, 0xAB, 0xCD}},
+        {"16 bits from narrow samples", 16, 2, Bytes{0x12, 0x34}, Raw, {0x00, 0x12, 0x00, 0x34}},
+        {"16 bits packed as bytes", 16, 2, {0x0101, 0x0101}, Packed, {0xFD, 0x01}},
+        {"1 bit packed", 1, 24, Plane(std::vector<std::uint16_t>(24, 1)), Packed, {0xFE, 0xFF}},
+    };
+    for (const DepthCase& row : cases) {
+        Document doc = Grey(row.width, 1, row.depth);
+        doc.composite.planes = {row.samples};
+        doc.composite.compression = row.compression;
+        const Written written = doc.write();
+        const ChannelLayout& plane = written.layout.compositePlanes.at(0);
+        EXPECT_EQ(Slice(written.bytes, plane.start, plane.end), row.stored) << row.what;
+        if (row.compression != Raw) {
+            EXPECT_EQ(Slice(written.bytes, plane.table, plane.table + 2),
+                      Be16(static_cast<std::uint16_t>(row.stored.size())))
+                << row.what;
+        }
+    }
+}
+
+TEST(DocumentWriter, RefusesWhatItCannotWrite) {
+    const std::pair<std::string, std::function<void()>> cases[] = {
+        {"plane of the wrong size",
+         [] {
+             Document doc = Rgb8(2, 2);
+             doc.composite.planes = {Bytes{1, 2, 3}};
+             doc.bytes();
+         }},
+        {"samples at depth 0",
+         [] {
+             Document doc = Grey(1, 1, 0);
+             doc.composite.planes = {Bytes{1}};
+             doc.bytes();
+         }},
+        {"row longer than a byte count",
+         [] {
+             Document doc = Grey(70000, 1);
+             doc.composite.planes = {Bytes(70000, 1)};
+             doc.composite.compression = 2;
+             doc.bytes();
+         }},
+        {"edit of a missing row",
+         [] {
+             Document doc = Grey(1, 1);
+             doc.addLayer({0, 0, 1, 1}).addChannel(0, Bytes{1}).storedRows[1] = {};
+             doc.bytes();
+         }},
+        {"edit of a missing plane",
+         [] {
+             Document doc = Grey(1, 1);
+             doc.composite.planes = {Bytes{1}};
+             doc.composite.counts[{1, 0}] = 0;
+             doc.bytes();
+         }},
+        {"signature of 3 bytes", [] { Grey(1, 1).signature("IMB"); }},
+        {"blend key of 5 bytes", [] { Grey(1, 1).addLayer({}).blendMode("norms"); }},
+        {"layer name of 256 bytes", [] { Grey(1, 1).addLayer({}).name(std::string(256, 'x')); }},
+        {"colour plane of 255", [] { Indexed(1, 1).colorTable(Bytes(255), Bytes(256), Bytes(256)); }},
+    };
+    for (const auto& [what, write] : cases) {
+        EXPECT_ANY_THROW(write()) << what;
+    }
+}
+
+TEST(DocumentWriter, LongPackedRowsStayWithinTheirCounts) {
+    Document doc = Grey(1000, 2);
+    Bytes plane(2000);
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+        plane[i] = static_cast<std::uint8_t>(i / 7);
+    }
+    doc.composite.planes = {plane};
+    doc.composite.compression = Packed;
+    const Written written = doc.write();
+    const ChannelLayout& at = written.layout.compositePlanes.at(0);
+    ASSERT_EQ(at.row.size(), 2u);
+    const std::size_t first = static_cast<std::size_t>(written.bytes[at.table] << 8 | written.bytes[at.table + 1]);
+    const std::size_t second =
+        static_cast<std::size_t>(written.bytes[at.table + 2] << 8 | written.bytes[at.table + 3]);
+    EXPECT_EQ(at.row[1] - at.row[0], first);
+    EXPECT_EQ(at.end - at.row[1], second);
+    EXPECT_EQ(Slice(written.bytes, at.row[0], at.row[1]), PackRow(plane.data(), 1000));
+}
+
+TEST(ByteEdits, TruncateAndOverwrite) {
+    Bytes bytes = {1, 2, 3, 4};
+    EXPECT_EQ(Truncate(bytes, 2), (Bytes{1, 2}));
+    EXPECT_EQ(Truncate(bytes, 10), bytes);
+    Overwrite(bytes, 2, Be16(0xABCD));
+    EXPECT_EQ(bytes, (Bytes{1, 2, 0xAB, 0xCD}));
+    EXPECT_THROW(Overwrite(bytes, 3, Be16(0)), std::out_of_range);
+    EXPECT_THROW(Overwrite(bytes, 5, {}), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace docwriter
