@@ -1,0 +1,443 @@
+// The layer-and-mask section: skipping, layer records and what a failure leaves behind.
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "document/layer_records.h"
+#include "tests/document/parser_session.h"
+#include "tests/support/document_writer.h"
+
+namespace parsertest {
+namespace {
+
+using docwriter::Be32;
+using docwriter::Bytes;
+using docwriter::Document;
+using docwriter::Layer;
+using docwriter::Layout;
+using imbrel::LayerRecord;
+
+constexpr docwriter::Rect kBounds = {1, 2, 3, 5};  // 2 rows, 3 columns
+
+Bytes Range(std::size_t count, std::uint8_t first) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+    return bytes;
+}
+
+// Empty stored data keeps many channel entries cheap; the entry's length is 0.
+void AddEmptyChannels(Layer& layer, int count, std::int16_t id) {
+    for (int i = 0; i < count; ++i) layer.addChannel(id, {}).data = Bytes{};
+}
+
+class LayersFixture : public ParserTest {
+protected:
+    // Opens the document at its layer-and-mask length word and reads the section.
+    ZelResult ReadLayersOf(const Document& source) {
+        written = source.write();
+        Open(written.bytes, written.layout.layerSectionLength);
+        return imbrel::ReadLayerSection(document);
+    }
+
+    void ExpectNoLayers() {
+        EXPECT_EQ(document.layerCount, 0);
+        EXPECT_EQ(document.layers, nullptr);
+        EXPECT_EQ(host.Counts().liveAllocations, 0);
+    }
+
+    docwriter::Written written;
+};
+
+struct SectionCase {
+    const char* name;
+    std::function<void(Document&)> build;
+    ZelResult expected;
+    std::int16_t layerCount;
+    std::function<std::size_t(const Layout&)> position;  // where the stream stands after a success
+};
+
+class LayerSectionTest : public LayersFixture, public ::testing::WithParamInterface<SectionCase> {};
+
+TEST_P(LayerSectionTest, ReadsOrSkipsTheSection) {
+    const SectionCase& c = GetParam();
+    Document source = docwriter::Rgb8(3, 2);
+    c.build(source);
+    ASSERT_EQ(ReadLayersOf(source), c.expected);
+    const Layout& layout = written.layout;
+    EXPECT_EQ(document.layerCount, c.layerCount);
+    EXPECT_EQ(document.layers != nullptr, c.layerCount > 0);
+    EXPECT_EQ(static_cast<std::size_t>(document.layerSectionStart), layout.layerSection);
+    EXPECT_EQ(static_cast<std::size_t>(document.layerSectionLength), layout.composite - layout.layerSection);
+    if (c.expected != kZelOk) return;
+    EXPECT_EQ(static_cast<std::size_t>(Position()), c.position(layout));
+}
+
+std::size_t SectionEnd(const Layout& layout) { return layout.composite; }
+std::size_t ChannelData(const Layout& layout) { return layout.layerChannelData; }
+
+const SectionCase kSectionCases[] = {
+    {"NoLayerInfo", [](Document&) {}, kZelOk, 0, SectionEnd},
+    {"FourBytes", [](Document& d) { d.layerSection.content = Bytes(4, 0xFF); }, kZelOk, 0, SectionEnd},
+    {"InfoLengthTwo", [](Document& d) { d.layerSection.content = Bytes{0, 0, 0, 2, 0, 5, 0xEE, 0xEE}; }, kZelOk, 0,
+     SectionEnd},
+    {"InfoLengthZero", [](Document& d) { d.layerSection.content = Bytes{0, 0, 0, 0, 0, 5, 0xEE}; }, kZelOk, 0,
+     SectionEnd},
+    {"CountZero",
+     [](Document& d) {
+         d.layerCount(0);
+         d.layerInfo.extra = Bytes(2, 0);
+     },
+     kZelOk, 0, [](const Layout& l) { return l.layerSection + 6; }},
+    {"OneLayer", [](Document& d) { d.addLayer(kBounds).channel(0, Range(6, 1)); }, kZelOk, 1, ChannelData},
+    {"CountMinusThreeIsThree",
+     [](Document& d) {
+         for (int i = 0; i < 3; ++i) d.addLayer(kBounds).channel(0, Range(6, 1));
+         d.layerCount(-3);
+     },
+     kZelOk, 3, ChannelData},
+    {"CountMinus32768", [](Document& d) { d.layerCount(std::numeric_limits<std::int16_t>::min()); },
+     kZelErr_ReadFailed, 0, nullptr},
+    {"CountCut",
+     [](Document& d) {
+         d.addLayer(kBounds);
+         d.layerSection.cut = 5;
+     },
+     kZelErr_ReadFailed, 0, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sections, LayerSectionTest, ::testing::ValuesIn(kSectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One record built by the writer and what the parser must make of it.
+struct RecordCase {
+    const char* name;
+    std::function<void(Layer&)> build;
+    std::function<void(const LayerRecord&)> check;
+};
+
+class LayerRecordTest : public LayersFixture, public ::testing::WithParamInterface<RecordCase> {};
+
+// The second record proves the first ended exactly where its supplementary data ends.
+TEST_P(LayerRecordTest, ReadsTheFields) {
+    Document source = docwriter::Rgb8(3, 2);
+    GetParam().build(source.addLayer(kBounds));
+    source.addLayer({10, 20, 30, 40}).channel(1, {}).opacity(77).name("next");
+    ASSERT_EQ(ReadLayersOf(source), kZelOk);
+    ASSERT_EQ(document.layerCount, 2);
+    GetParam().check(document.layers[0]);
+    const LayerRecord& next = document.layers[1];
+    EXPECT_EQ(next.top, 10);
+    EXPECT_EQ(next.right, 40);
+    EXPECT_EQ(next.opacity, 77);
+    EXPECT_STREQ(next.name, "next");
+    EXPECT_EQ(static_cast<std::size_t>(document.layerChannelDataStart), written.layout.layerChannelData);
+    EXPECT_EQ(Position(), document.layerChannelDataStart);
+}
+
+void ExpectMask(const LayerRecord& r, std::uint8_t relative, std::uint8_t enabled, std::uint8_t inverted) {
+    EXPECT_EQ(r.maskTop, -4);
+    EXPECT_EQ(r.maskLeft, 6);
+    EXPECT_EQ(r.maskBottom, 8);
+    EXPECT_EQ(r.maskRight, 0x01020304);
+    EXPECT_EQ(r.maskDefaultColor, 200);
+    EXPECT_EQ(r.maskPositionRelative, relative);
+    EXPECT_EQ(r.maskEnabled, enabled);
+    EXPECT_EQ(r.maskInverted, inverted);
+}
+
+void ExpectNoMask(const LayerRecord& r) {
+    EXPECT_EQ(r.maskTop, 0);
+    EXPECT_EQ(r.maskRight, 0);
+    EXPECT_EQ(r.maskDefaultColor, 0);
+    EXPECT_EQ(r.maskEnabled, 0);
+    EXPECT_EQ(r.maskInverted, 0);
+}
+
+constexpr docwriter::Rect kMaskRect = {-4, 6, 8, 0x01020304};
+
+const RecordCase kRecordCases[] = {
+    {"Bounds", [](Layer&) {},
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.top, 1);
+         EXPECT_EQ(r.left, 2);
+         EXPECT_EQ(r.bottom, 3);
+         EXPECT_EQ(r.right, 5);
+         EXPECT_EQ(r.channelCount, 0);
+         EXPECT_EQ(r.blendModeKey, 0x6E6F726Du);  // "norm"
+         EXPECT_EQ(r.opacity, 255);
+         EXPECT_EQ(r.visible, 1);
+         EXPECT_EQ(r.name[0], '\0');
+     }},
+    {"ColourAndTransparencyChannels",
+     [](Layer& l) { l.channel(-1, Range(6, 0)).channel(0, Range(6, 0)).channel(1, Range(6, 0)).channel(2, Range(6, 0)); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.channelCount, 4);
+         EXPECT_EQ(r.colorChannelCount, 4);
+         EXPECT_EQ(r.hasUserMask, 0);
+         const std::int32_t ids[] = {-1, 0, 1, 2};
+         for (int i = 0; i < 4; ++i) {
+             EXPECT_EQ(r.channelIds[i], ids[i]);
+             EXPECT_EQ(r.channelLengths[i], 2 + 6);  // compression word and raw rows
+         }
+         EXPECT_EQ(r.channelDataTotal, 4 * 8);
+     }},
+    {"UserMaskIsNotAColourChannel",
+     [](Layer& l) { l.channel(-1, Range(6, 0)).channel(0, Range(6, 0)).userMask(kMaskRect, {}); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.channelCount, 3);
+         EXPECT_EQ(r.colorChannelCount, 2);
+         EXPECT_EQ(r.hasUserMask, 1);
+         EXPECT_EQ(r.channelIds[2], -2);
+     }},
+    {"FortyChannelsStoreTheFirst32",
+     [](Layer& l) {
+         for (int i = 0; i < 40; ++i) l.addChannel(static_cast<std::int16_t>(i), {}).data = Bytes(i + 1, 0);
+     },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.channelCount, 40);
+         EXPECT_EQ(r.colorChannelCount, 40);
+         for (int i = 0; i < 32; ++i) {
+             EXPECT_EQ(r.channelIds[i], i);
+             EXPECT_EQ(r.channelLengths[i], i + 1);
+         }
+         EXPECT_EQ(r.channelDataTotal, 40 * 41 / 2);
+         EXPECT_EQ(r.blendModeKey, 0x6E6F726Du);
+     }},
+    {"LargestChannelLength", [](Layer& l) { l.addChannel(0, {}).lengthField = 0x7FFFFFFF; },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.channelLengths[0], 0x7FFFFFFF);
+         EXPECT_EQ(r.channelDataTotal, 0x7FFFFFFF);
+     }},
+    {"LargestColourChannelCount",
+     [](Layer& l) {
+         AddEmptyChannels(l, 32767, 0);
+         AddEmptyChannels(l, 1, -2);
+     },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.channelCount, 32768);
+         EXPECT_EQ(r.colorChannelCount, 32767);
+         EXPECT_EQ(r.hasUserMask, 1);
+     }},
+    {"BlendKeyOpacityAndClipping", [](Layer& l) { l.blendMode("abcd").opacity(128).clipping(2); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.blendModeKey, 0x61626364u);
+         EXPECT_EQ(r.opacity, 128);
+         EXPECT_EQ(r.clipping, 1);
+     }},
+    {"FlagsOneProtectsAndShows", [](Layer& l) { l.flags(0x01); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.transparencyProtected, 1);
+         EXPECT_EQ(r.visible, 1);
+         EXPECT_EQ(r.clipping, 0);
+     }},
+    {"FlagsTwoHides", [](Layer& l) { l.flags(0x02).filler(0xFF); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.transparencyProtected, 0);
+         EXPECT_EQ(r.visible, 0);
+     }},
+    {"MaskOfTwentyBytes", [](Layer& l) { l.maskData(kMaskRect).defaultColor(200).flags(0x06); },
+     [](const LayerRecord& r) { ExpectMask(r, 0, 0, 1); }},
+    {"MaskRelativeAndEnabled", [](Layer& l) { l.maskData(kMaskRect).defaultColor(200).flags(0x01); },
+     [](const LayerRecord& r) { ExpectMask(r, 1, 1, 0); }},
+    {"MaskOfThirtySixBytes",
+     [](Layer& l) {
+         l.maskData(kMaskRect).defaultColor(200).dataLength(36);
+         l.blendingRanges(Range(8, 1)).name("after");
+     },
+     [](const LayerRecord& r) {
+         ExpectMask(r, 0, 1, 0);
+         EXPECT_EQ(r.blendRangeCount, 2);
+         EXPECT_STREQ(r.name, "after");
+     }},
+    {"MaskOfNineteenBytesIsNotRead", [](Layer& l) { l.maskData(kMaskRect).defaultColor(200).dataLength(19).name("x"); },
+     [](const LayerRecord& r) {
+         ExpectNoMask(r);
+         EXPECT_STREQ(r.name, "x");
+     }},
+    {"NoMaskData", [](Layer& l) { l.name("plain"); },
+     [](const LayerRecord& r) {
+         ExpectNoMask(r);
+         EXPECT_STREQ(r.name, "plain");
+     }},
+    {"TenBlendingRanges", [](Layer& l) { l.blendingRanges(Range(40, 1)).name("n"); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.blendRangeCount, 10);
+         EXPECT_EQ(0, std::memcmp(r.blendRanges, Range(40, 1).data(), 40));
+         EXPECT_STREQ(r.name, "n");
+     }},
+    // The two bytes that make no whole entry are passed over; the name follows all 42.
+    {"FortyTwoBytesOfRanges", [](Layer& l) { l.blendingRanges(Range(42, 1)).name("tail"); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.blendRangeCount, 10);
+         EXPECT_EQ(r.blendRanges[39], 40);
+         EXPECT_STREQ(r.name, "tail");
+     }},
+    {"RangesBeyondThe66thArePassedOver", [](Layer& l) { l.blendingRanges(Range(300, 0)).name("far"); },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.blendRangeCount, 66);
+         EXPECT_EQ(0, std::memcmp(r.blendRanges, Range(264, 0).data(), 264));
+         EXPECT_STREQ(r.name, "far");
+     }},
+    {"NameOfFiveIsPadded", [](Layer& l) { l.name("abcde"); },
+     [](const LayerRecord& r) { EXPECT_STREQ(r.name, "abcde"); }},
+    {"NameOf255", [](Layer& l) { l.name(std::string(255, 'z')); },
+     [](const LayerRecord& r) { EXPECT_EQ(std::string(r.name), std::string(255, 'z')); }},
+    {"NameLongerThanTheDataStaysEmpty", [](Layer& l) { l.name("abc").nameLengthByte(4); },
+     [](const LayerRecord& r) { EXPECT_STREQ(r.name, ""); }},
+    {"NameFillingTheDataExactly", [](Layer& l) { l.name("abc").nameLengthByte(3); },
+     [](const LayerRecord& r) { EXPECT_STREQ(r.name, "abc"); }},
+    {"NoSupplementaryData", [](Layer& l) { l.supplementary({}); },
+     [](const LayerRecord& r) {
+         ExpectNoMask(r);
+         EXPECT_EQ(r.blendRangeCount, 0);
+         EXPECT_STREQ(r.name, "");
+     }},
+    {"ThreeBytesAreNotRead", [](Layer& l) { l.supplementary({0xFF, 0xFF, 0xFF}); },
+     [](const LayerRecord& r) { EXPECT_EQ(r.blendRangeCount, 0); }},
+    // Four bytes skip the mask step and are the blending ranges length.
+    {"FourBytesAreTheRangesLength", [](Layer& l) { l.supplementary(Be32(0)); },
+     [](const LayerRecord& r) {
+         ExpectNoMask(r);
+         EXPECT_EQ(r.blendRangeCount, 0);
+         EXPECT_STREQ(r.name, "");
+     }},
+    {"RangesReachingPastTheDataStopAtItsEnd",
+     [](Layer& l) {
+         Bytes data = Be32(0);
+         const Bytes ranges = Be32(400);
+         data.insert(data.end(), ranges.begin(), ranges.end());
+         const Bytes entries = Range(10, 1);
+         data.insert(data.end(), entries.begin(), entries.end());
+         l.supplementary(data);
+     },
+     [](const LayerRecord& r) {
+         EXPECT_EQ(r.blendRangeCount, 2);
+         EXPECT_EQ(r.blendRanges[7], 8);
+         EXPECT_STREQ(r.name, "");
+     }},
+    // A mask data length of 20 with only 6 bytes of supplementary data after it: the mask fields
+    // would lie beyond the data, so they are not read.
+    {"MaskBeyondTheData",
+     [](Layer& l) {
+         Bytes data = Be32(20);
+         const Bytes fields = Bytes(6, 0xAB);
+         data.insert(data.end(), fields.begin(), fields.end());
+         l.supplementary(data);
+     },
+     [](const LayerRecord& r) { ExpectNoMask(r); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, LayerRecordTest, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::function<void(Document&)> build;
+};
+
+class LayerFailureTest : public LayersFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+// Whatever fails inside the records, the array goes back before the section returns.
+TEST_P(LayerFailureTest, GivesTheArrayBack) {
+    Document source = docwriter::Rgb8(3, 2);
+    GetParam().build(source);
+    EXPECT_EQ(ReadLayersOf(source), kZelErr_ReadFailed);
+    ExpectNoLayers();
+}
+
+Document& TwoLayers(Document& d) {
+    d.addLayer(kBounds).channel(0, Range(6, 1)).maskData(kMaskRect);
+    d.layerAt(0).blendingRanges(Range(8, 0)).name("first");
+    d.addLayer(kBounds).channel(0, Range(6, 1)).name("second");
+    return d;
+}
+
+// Cuts the layer section of two layers at a point of the written layout.
+std::function<void(Document&)> CutTwoLayersAt(std::function<std::size_t(const Layout&)> offset) {
+    return [offset](Document& d) {
+        TwoLayers(d);
+        const docwriter::Written w = d.write();
+        d.layerSection.cut = offset(w.layout) - w.layout.layerSection;
+    };
+}
+
+const FailureCase kFailureCases[] = {
+    {"BadSecondSignature", [](Document& d) { TwoLayers(d).layerAt(1).blendSignature("IMBX"); }},
+    {"CutInsideTheBounds", CutTwoLayersAt([](const Layout& l) { return l.layers[0].record + 6; })},
+    {"CutInsideTheChannelEntries", CutTwoLayersAt([](const Layout& l) { return l.layers[0].channelEntries + 3; })},
+    {"CutInsideTheBlendFields", CutTwoLayersAt([](const Layout& l) { return l.layers[0].blendSignature + 9; })},
+    {"CutInsideTheMaskFields", CutTwoLayersAt([](const Layout& l) { return l.layers[0].maskData + 10; })},
+    {"CutInsideTheRanges", CutTwoLayersAt([](const Layout& l) { return l.layers[0].blendingRanges + 6; })},
+    {"CutInsideTheSecondName", CutTwoLayersAt([](const Layout& l) { return l.layers[1].name + 3; })},
+    {"CutInsideTheSecondSupplementaryLength",
+     CutTwoLayersAt([](const Layout& l) { return l.layers[1].supplementaryLength + 2; })},
+    {"ChannelDataBeyondLargestPosition",
+     [](Document& d) {
+         Layer& layer = d.addLayer(kBounds);
+         layer.addChannel(0, {}).lengthField = 0x7FFFFFFF;
+         layer.addChannel(1, {}).lengthField = 1;
+     }},
+    {"ChannelLengthWithTopBit", [](Document& d) { d.addLayer(kBounds).addChannel(0, {}).lengthField = 0x80000000u; }},
+    {"MoreColourChannelsThanACountHolds", [](Document& d) { AddEmptyChannels(d.addLayer(kBounds), 32768, 0); }},
+    {"SupplementaryDataBeyondLargestPosition",
+     [](Document& d) { d.addLayer(kBounds).supplementaryLength(0xFFFFFFFFu); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, LayerFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayersFixture, SectionBeyondLargestPositionIsRefusedBeforeAnyAllocation) {
+    Document source = docwriter::Rgb8(3, 2);
+    source.addLayer(kBounds);
+    const docwriter::Written w = source.write();
+    Bytes bytes = w.bytes;
+    const auto start = static_cast<std::uint32_t>(w.layout.layerSection);
+    docwriter::Overwrite(bytes, w.layout.layerSectionLength,
+                         Be32(static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) - start + 1));
+    Open(bytes, w.layout.layerSectionLength);
+    EXPECT_EQ(imbrel::ReadLayerSection(document), kZelErr_ReadFailed);
+    ExpectNoLayers();
+    EXPECT_EQ(host.Counts().allocationsRequested, 0);
+}
+
+TEST_F(LayersFixture, SecondReadReplacesTheArray) {
+    Document source = docwriter::Rgb8(3, 2);
+    TwoLayers(source);
+    ASSERT_EQ(ReadLayersOf(source), kZelOk);
+    ASSERT_EQ(ReadLayersOf(source), kZelOk);
+    EXPECT_EQ(document.layerCount, 2);
+    EXPECT_EQ(host.Counts().liveAllocations, 1);
+    ASSERT_EQ(ReadLayersOf(docwriter::Rgb8(3, 2)), kZelOk);
+    ExpectNoLayers();
+}
+
+TEST_F(LayersFixture, RecordReadDirectlyLeavesTheStreamAtItsEnd) {
+    Document source = docwriter::Rgb8(3, 2);
+    TwoLayers(source);
+    const docwriter::Written w = source.write();
+    Open(w.bytes, w.layout.layers[0].record);
+    LayerRecord record;
+    std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position), kZelOk);
+    EXPECT_EQ(static_cast<std::size_t>(position), w.layout.layers[0].recordEnd);
+    EXPECT_EQ(Position(), position);
+    EXPECT_STREQ(record.name, "first");
+    position = static_cast<std::int64_t>(w.layout.layers[1].record);
+    Open(w.bytes, w.layout.layers[1].record);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position), kZelOk);
+    EXPECT_STREQ(record.name, "second");
+}
+
+TEST_F(LayersFixture, WrongSignatureIsNotThisFormatForTheRecord) {
+    Document source = docwriter::Rgb8(3, 2);
+    source.addLayer(kBounds).blendSignature("RBMI");
+    const docwriter::Written w = source.write();
+    Open(w.bytes, w.layout.layers[0].record);
+    LayerRecord record;
+    std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
+    EXPECT_EQ(imbrel::ReadLayerRecord(record, position), kZelErr_NotThisFormat);
+}
+
+}  // namespace
+}  // namespace parsertest
