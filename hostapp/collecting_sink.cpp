@@ -1,6 +1,4 @@
 // A pixel sink that collects the delivered image and refuses calls out of the protocol's order.
-#include <cstring>
-
 #include "hostapp/host_internals.h"
 #include "hostapp/pixel_sinks.h"
 

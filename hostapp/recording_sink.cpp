@@ -1,6 +1,4 @@
 // A pixel sink that records every call it accepts, with copies of what it was given.
-#include <cstring>
-
 #include "hostapp/host_internals.h"
 #include "hostapp/pixel_sinks.h"
 
