@@ -62,7 +62,9 @@ TEST_F(Conversion, EveryPairOfNegotiatedAndTargetKind) {
     for (const Converted& c : kConversions) {
         SCOPED_TRACE(c.what);
         Header(c.mode, c.depth, c.channels, 10, 3);
-        if (c.mode == 2) ASSERT_EQ(document.ObtainColorTable(), 0);
+        if (c.mode == 2) {
+            ASSERT_EQ(document.ObtainColorTable(), 0);
+        }
         ASSERT_EQ(NegotiateComposite(), 0);
         ASSERT_EQ(ConvertFormat(document, c.target, layout.pixels), 0);
         EXPECT_EQ(layout.pixels.pixelKind, c.pixelKind);

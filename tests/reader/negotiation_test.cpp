@@ -103,6 +103,9 @@ TEST_F(Negotiation, SelectedLayerOfEveryKind) {
         document.ReleaseDocument();
         document.BindServices(host.MemoryBlocks(), host.Allocator(), host.Services());
         Header(offer.mode, offer.depth, 1);
+        if (offer.mode == 2) {
+            ASSERT_EQ(document.ObtainColorTable(), 0);
+        }
         imbrel::LayerRecord* layers = AddLayers({{0}, layerOffer.channelIds});
         layers[1].transparencyProtected = layerOffer.transparencyProtected ? 1 : 0;
         layers[1].top = 10;
@@ -111,13 +114,13 @@ TEST_F(Negotiation, SelectedLayerOfEveryKind) {
         layers[1].right = 70;
         hostapp::PropertyBag* selection = Selection(1);
 
-        ASSERT_EQ(imbrel::SelectLayerFormat(document, selection, layout), 0) << offer.what;
+        EXPECT_EQ(imbrel::SelectLayerFormat(document, selection, layout), 0) << offer.what;
+        selection->Release();
         ExpectOffer(offer, layout);
         EXPECT_EQ(layout.pixels.rows, 100);
         EXPECT_EQ(layout.pixels.columns, 50);
         EXPECT_EQ(layout.pixels.rowBytes, offer.channels * 50) << offer.what;
         EXPECT_EQ(document.selectedLayer, 1);
-        selection->Release();
     }
 }
 
