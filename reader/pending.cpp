@@ -3,13 +3,6 @@
 
 namespace imbrel {
 
-ZelResult ZEL_STDCALL CIB30Agent_IZelReader::SetStorage(IZelUnknown*) noexcept { return kZelErr_NotThisFormat; }
-ZelResult ZEL_STDCALL CIB30Agent_IZelReader::GetOptions(IZelPropertyBag**) noexcept { return kZelErr_NotThisFormat; }
-ZelResult ZEL_STDCALL CIB30Agent_IZelReader::CanReadFile(const void*, void*) noexcept { return kZelErr_NotThisFormat; }
-ZelResult ZEL_STDCALL CIB30Agent_IZelReader::GetLayerProperties(std::int32_t, void*, IZelPropertyBag**) noexcept {
-    return kZelErr_InvalidArgument;
-}
-ZelResult ZEL_STDCALL CIB30Agent_IZelReader::SelectLayer(IZelPropertyBag*) noexcept { return kZelErr_NotThisFormat; }
 ZelResult ZEL_STDCALL CIB30Agent_IZelReader::ReadIntoReceptor(IZelPixelSink*, const ZelGuid*) noexcept {
     return kZelErr_NotThisFormat;
 }

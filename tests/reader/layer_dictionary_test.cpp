@@ -1,0 +1,194 @@
+// Layer property dictionaries: every key with its type, size, order and value, refusals, and selection by them.
+#include <gtest/gtest.h>
+
+#include "tests/reader/dictionary_values.h"
+#include "tests/reader/reader_fixture.h"
+
+namespace reader_test {
+namespace {
+
+using hostapp::Call;
+using LayerProperties = ReaderTest;
+
+const std::vector<std::uint8_t> kSelectorId = {0x2C, 0x76, 0x4A, 0xE6, 0x2E, 0x17, 0xD1, 0x11,
+                                               0x93, 0xA6, 0x00, 0x05, 0x02, 0xE8, 0x58, 0x10};
+
+docwriter::Bytes Ranges(int entries) {
+    docwriter::Bytes bytes(4 * entries);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(200 + i);
+    return bytes;
+}
+
+// A 640 x 480 document: layer 0 plain, layer 1 with every attribute set and a user mask.
+docwriter::Document TwoLayers() {
+    docwriter::Document doc = docwriter::Rgb8(640, 480);
+    doc.addLayer({0, 0, 1, 1}).name("Back").channel(0, Filled(1)).channel(1, Filled(1)).channel(2, Filled(1));
+    docwriter::Layer& layer = doc.addLayer({10, 20, 110, 70});
+    layer.name("\xC4pfel").blendMode("mul ").opacity(128).clipping(2).transparencyProtected().hidden();
+    layer.blendingRanges(Ranges(10));
+    layer.channel(-1, Filled(5000)).channel(0, Filled(5000)).channel(1, Filled(5000)).channel(2, Filled(5000));
+    layer.userMask({-5, 6, 7, 9}, Filled(36)).defaultColor(200).relative().inverted();
+    return doc;
+}
+
+const std::vector<Expected> kPlainLayer = {
+    {"SelectorID", 7, kSelectorId},
+    Text("kZelSelectorKey_layerName", "Back"),
+    Int32("kZelSelectorKey_layerIndex", 0),
+    Rect("kZelSelectorKey_layerBounds", 0, 0, 1, 1),
+    Rect("kZelSelectorKey_docBounds", 0, 0, 480, 640),
+    Int32("kZelSelectorKey_numChannels", 3),
+    Int32("kZelSelectorKey_blendMode", 0x6E6F726D),
+    Int32("kZelSelectorKey_opacity", 255),
+    Boolean("kZelSelectorKey_isClippingBase", 0),
+    Boolean("kZelSelectorKey_transparencyProtected", 0),
+    Boolean("kZelSelectorKey_visible", 1),
+    Boolean("kZelSelectorKey_hasMask", 0),
+    Int32("kZelSelectorKey_numBlendRanges", 0),
+    {"kZelSelectorKey_blendRanges", 8, {}},
+};
+
+const std::vector<Expected> kMaskedLayer = {
+    {"SelectorID", 7, kSelectorId},
+    Text("kZelSelectorKey_layerName", "\xC4pfel"),
+    Int32("kZelSelectorKey_layerIndex", 1),
+    Rect("kZelSelectorKey_layerBounds", 10, 20, 110, 70),
+    Rect("kZelSelectorKey_docBounds", 0, 0, 480, 640),
+    Int32("kZelSelectorKey_numChannels", 5),
+    Int32("kZelSelectorKey_blendMode", 0x6D756C20),
+    Int32("kZelSelectorKey_opacity", 128),
+    Boolean("kZelSelectorKey_isClippingBase", 1),
+    Boolean("kZelSelectorKey_transparencyProtected", 1),
+    Boolean("kZelSelectorKey_visible", 0),
+    Boolean("kZelSelectorKey_hasMask", 1),
+    Rect("kZelSelectorKey_maskBounds", -5, 6, 7, 9),
+    Int32("kZelSelectorKey_maskDefaultColor", 200),
+    Boolean("kZelSelectorKey_maskPositionRelative", 1),
+    Boolean("kZelSelectorKey_maskEnable", 1),
+    Boolean("kZelSelectorKey_maskInverted", 1),
+    Int32("kZelSelectorKey_numBlendRanges", 10),
+    {"kZelSelectorKey_blendRanges", 8, Ranges(10)},
+};
+
+TEST_F(LayerProperties, EveryKeyOfAPlainAndAMaskedLayer) {
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    const std::vector<Expected>* expected[] = {&kPlainLayer, &kMaskedLayer};
+    for (std::int32_t index = 0; index < 2; ++index) {
+        IZelPropertyBag* bag = nullptr;
+        ASSERT_EQ(reader->GetLayerProperties(index, nullptr, &bag), 0);
+        SCOPED_TRACE(testing::Message() << "layer " << index);
+        ExpectValues(bag, *expected[index]);
+        bag->Release();
+    }
+}
+
+TEST_F(LayerProperties, AMaskDisabledByItsFlagsStillReportsItsKeys) {
+    docwriter::Document doc = docwriter::Grey(8, 8);
+    doc.addLayer({0, 0, 2, 2}).channel(0, Filled(4)).userMask({0, 0, 2, 2}, Filled(4)).disabled();
+    ASSERT_EQ(SetDocument(doc), 0);
+    IZelPropertyBag* bag = nullptr;
+    ASSERT_EQ(reader->GetLayerProperties(0, nullptr, &bag), 0);
+    const auto* values = static_cast<hostapp::PropertyBag*>(bag);
+    ASSERT_NE(values->Find("kZelSelectorKey_maskEnable"), nullptr);
+    EXPECT_EQ(values->Find("kZelSelectorKey_maskEnable")->bytes, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(values->Int32("kZelSelectorKey_numChannels"), 2);
+    bag->Release();
+}
+
+TEST_F(LayerProperties, IndicesOutsideTheLayersLeaveTheOutParameter) {
+    IZelPropertyBag* const untouched = reinterpret_cast<IZelPropertyBag*>(&host);
+    IZelPropertyBag* bag = untouched;
+    EXPECT_EQ(reader->GetLayerProperties(0, nullptr, &bag), kZelErr_InvalidArgument) << "nothing parsed yet";
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    for (std::int32_t index : {-1, 2, 0x7FFFFFFF}) {
+        EXPECT_EQ(reader->GetLayerProperties(index, nullptr, &bag), kZelErr_InvalidArgument) << index;
+        EXPECT_EQ(bag, untouched);
+    }
+    EXPECT_EQ(host.Faults().CallsOf(Call::CreateInstance), 2u) << "only the parse asked for services";
+}
+
+TEST_F(LayerProperties, ARefusedPutEndsTheBuildUnlessItIsAMaskKey) {
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    IZelPropertyBag* const untouched = reinterpret_cast<IZelPropertyBag*>(&host);
+    for (std::size_t k = 1; k <= kMaskedLayer.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "put " << k << " refused: " << kMaskedLayer[k - 1].key);
+        const bool maskKey = k >= 13 && k <= 17;
+        host.Faults().RefuseNthOf(Call::PutValue, k);
+        IZelPropertyBag* bag = untouched;
+        const ZelResult result = reader->GetLayerProperties(1, nullptr, &bag);
+        host.Faults().Clear();
+        if (!maskKey) {
+            EXPECT_EQ(result, hostapp::kRefused);
+            EXPECT_EQ(bag, untouched);
+            EXPECT_EQ(host.Counts().liveObjects, 0) << "the unfinished dictionary was released";
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        std::vector<Expected> expected = kMaskedLayer;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(k - 1));
+        ExpectValues(bag, expected);
+        if (bag != untouched) bag->Release();
+    }
+}
+
+TEST_F(LayerProperties, NoDictionaryWhenTheHostRefusesOne) {
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    IZelPropertyBag* const untouched = reinterpret_cast<IZelPropertyBag*>(&host);
+    for (Call refused : {Call::CreateInstance, Call::CreateBag}) {
+        host.Faults().RefuseNthOf(refused, 1);
+        IZelPropertyBag* bag = untouched;
+        EXPECT_EQ(reader->GetLayerProperties(0, nullptr, &bag), hostapp::kRefused) << hostapp::CallName(refused);
+        EXPECT_EQ(bag, untouched);
+        host.Faults().Clear();
+    }
+}
+
+TEST_F(LayerProperties, EveryRefusedHostCallLeavesNothing) {
+    const docwriter::Bytes bytes = TwoLayers().bytes();
+    RefuseEachCallInTurn([&](IZelReader* fresh) { return SetDocument(fresh, bytes); },
+                         [](IZelReader* fresh) {
+                             IZelPropertyBag* bag = nullptr;
+                             const ZelResult result = fresh->GetLayerProperties(1, nullptr, &bag);
+                             EXPECT_EQ(result == 0, bag != nullptr);
+                             if (bag != nullptr) bag->Release();
+                             return result;
+                         },
+                         [](ZelResult) {});
+}
+
+TEST_F(LayerProperties, ALayersDictionarySelectsItWithoutOpeningAStream) {
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    const auto streams = host.Faults().CallsOf(Call::CreateStream);
+    IZelPropertyBag* bag = nullptr;
+    ASSERT_EQ(reader->GetLayerProperties(1, nullptr, &bag), 0);
+    EXPECT_EQ(reader->SelectLayer(bag), 0);
+    EXPECT_EQ(static_cast<hostapp::PropertyBag*>(bag)->References(), 2u) << "the reader holds the selection";
+    IZelPropertyBag* options = nullptr;
+    ASSERT_EQ(reader->GetOptions(&options), 0);
+    options->Release();
+    std::int32_t count = 0;
+    EXPECT_EQ(reader->GetLayerCount(&count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(host.Faults().CallsOf(Call::CreateStream), streams);
+    EXPECT_EQ(reader->SelectLayer(nullptr), 0);
+    EXPECT_EQ(static_cast<hostapp::PropertyBag*>(bag)->References(), 1u);
+    bag->Release();
+}
+
+TEST_F(LayerProperties, ARefusedSelectionIsStillHeld) {
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    hostapp::PropertyBag* beyond = host.NewBag();
+    const std::int32_t count = 2;
+    beyond->PutValue(kZelValueInt32, &count, sizeof count, "kZelSelectorKey_layerIndex");
+    hostapp::PropertyBag* withoutIndex = host.NewBag();
+    for (hostapp::PropertyBag* selection : {beyond, withoutIndex}) {
+        EXPECT_EQ(reader->SelectLayer(selection), kZelErr_InvalidArgument);
+        EXPECT_EQ(selection->References(), 2u);
+    }
+    EXPECT_EQ(beyond->References(), 1u) << "the next selection replaced it";
+    beyond->Release();
+    withoutIndex->Release();
+}
+
+}  // namespace
+}  // namespace reader_test
