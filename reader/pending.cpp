@@ -10,8 +10,5 @@ ZelResult ZEL_STDCALL CIB30Agent_IZelReader::GetLayerProperties(std::int32_t, vo
     return kZelErr_InvalidArgument;
 }
 ZelResult ZEL_STDCALL CIB30Agent_IZelReader::SelectLayer(IZelPropertyBag*) noexcept { return kZelErr_NotThisFormat; }
-ZelResult ZEL_STDCALL CIB30Agent_IZelReader::ReadIntoReceptor(IZelPixelSink*, const ZelGuid*) noexcept {
-    return kZelErr_NotThisFormat;
-}
 
 }  // namespace imbrel
