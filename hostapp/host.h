@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/zel_plugin.h"
+#include "hostapp/object_life.h"
 
 namespace hostapp {
 
@@ -16,6 +17,13 @@ namespace hostapp {
 constexpr ZelResult kRefused = ZelCode(0x8004F00Du);
 // The host's answer to a property-bag lookup of a key it does not hold, or of another type.
 constexpr ZelResult kNoSuchValue = ZelCode(0x8004F001u);
+// The host's answer to a slot the plug-in is not expected to call.
+constexpr ZelResult kUnsupported = ZelCode(0x8004F002u);
+// The host's answer to a file specification naming neither a memory file nor a file on disk.
+constexpr ZelResult kNoSuchFile = ZelCode(0x8004F003u);
+
+// What the format table writes for "kZelCfFormat_IB30"; `unwritten` is left as the caller had it.
+constexpr StreamFormatSpec kLookedUpFormat = {0x1B30, 0, 0, 3, 0, 0x7FFFFFFF};
 
 // Every host call the plug-in makes that can be refused.
 enum class Call {
@@ -53,6 +61,8 @@ struct Accounting {
     std::int64_t liveObjects = 0;      // transient host objects alive: factories, tables, streams, bags, sinks, storages
     std::int64_t openStreams = 0;      // Open without Close
     std::int64_t misuse = 0;           // unknown or freed handles and addresses, Close without Open, over-release
+    std::int64_t unsupportedCalls = 0;  // slots the plug-in is not expected to call
+    std::int64_t fileReads = 0;         // reads from disk by file streams (their buffer refills)
 };
 
 // Refusals: counts every refusable call the host receives, and refuses the ones it was told to.
@@ -98,7 +108,8 @@ class Host;
 // The host's property bag; values keep the order of their first put.
 class PropertyBag final : public IZelPropertyBag {
 public:
-    explicit PropertyBag(Host& host);
+    // A transient bag; a registry entry's bag is permanent, with the registry's reference.
+    explicit PropertyBag(Host& host, ObjectLife::Kind kind = ObjectLife::Kind::Transient);
     ZelResult ZEL_STDCALL QueryInterface(const ZelGuid* interfaceId, void** out) override;
     std::uint32_t ZEL_STDCALL AddRef() override;
     std::uint32_t ZEL_STDCALL Release() override;
@@ -111,11 +122,12 @@ public:
     const BagValue* Find(const std::string& key) const;
     std::optional<std::int32_t> Int32(const std::string& key) const;  // a type 3 value
     std::optional<std::string> String(const std::string& key) const;  // a type 9 value
-    std::uint32_t References() const { return refs_; }
+    std::uint32_t References() const { return life_.References(); }
+    const ObjectLife& Life() const { return life_; }
 
 private:
     Host& host_;
-    std::uint32_t refs_ = 1;
+    ObjectLife life_;
     std::vector<BagValue> values_;
 };
 
@@ -142,11 +154,13 @@ public:
                                       IZelPropertyBag** out) override;
 
     const std::vector<RegistryEntry>& Entries() const { return entries_; }
+    const ObjectLife& Life() const { return life_; }
 
 private:
     Host& host_;
-    std::uint32_t refs_ = 1;
+    ObjectLife life_;
     std::vector<RegistryEntry> entries_;
+    std::vector<std::unique_ptr<PropertyBag>> bags_;  // the entries' values
 };
 
 // A host instance object, the owner of plug-in interface objects; it counts what it is asked.
@@ -160,6 +174,7 @@ public:
     std::uint32_t References() const { return refs_; }  // 1 while only the host holds it
     std::uint64_t addRefCalls = 0;
     std::uint64_t releaseCalls = 0;
+    std::uint64_t overReleases = 0;  // Release calls at a count of zero
     std::vector<ZelGuid> queriedIds;
     ZelResult queryAnswer = kZelErr_NoInterface;  // what QueryInterface answers; out becomes none
 
@@ -206,7 +221,9 @@ public:
     void SetBlockLimit(std::int64_t bytes) { blockLimit_ = bytes; }
 
     // True when everything the plug-in obtained has been given back: no allocation, block, lock,
-    // open stream or transient object is left and nothing was misused.
+    // open stream or transient object is left, nothing was misused or called that should not be,
+    // and the permanent objects (instances, services, registry and its entries) hold only the
+    // host's own reference.
     bool Clean() const;
     std::string Describe() const;  // the counts, for failure messages
 

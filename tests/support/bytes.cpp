@@ -1,0 +1,29 @@
+// Byte strings, big-endian numbers and the edits tests make to produced documents.
+#include "tests/support/bytes.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace docwriter {
+
+Bytes Be16(std::uint16_t value) {
+    return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+Bytes Be32(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+Bytes Truncate(const Bytes& bytes, std::size_t length) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
+}
+
+void Overwrite(Bytes& bytes, std::size_t offset, const Bytes& with) {
+    if (offset > bytes.size() || with.size() > bytes.size() - offset) {
+        throw std::out_of_range("docwriter::Overwrite past the end of the bytes");
+    }
+    std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+}  // namespace docwriter
