@@ -14,9 +14,19 @@ struct Rectangle {
     std::int32_t right;
 };
 
+// Numbers decoded from bytes already in memory.
+inline std::uint16_t BigEndian16At(const std::uint8_t* bytes) noexcept {
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+inline std::uint32_t BigEndian32At(const std::uint8_t* bytes) noexcept {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
 // On failure the output is untouched and the stream's result is returned unchanged.
 ZelResult ReadBigEndian32(std::uint32_t* out) noexcept;
 ZelResult ReadBigEndian16(std::uint16_t* out) noexcept;
+// Reads top, left, bottom, right in file order; the first failure ends it.
 ZelResult ReadRectangle(Rectangle* out) noexcept;
 
 }  // namespace imbrel

@@ -9,9 +9,17 @@ namespace imbrel {
 
 extern IZelByteStream* CurrentStream;
 
-// Thin checked wrappers over CurrentStream; each returns the stream's own result.
+// Thin checked wrappers over CurrentStream; each returns the stream's own result
+// (kZelErr_ReadFailed when no stream is open).
 ZelResult ReadStreamBytes(void* buffer, std::int32_t count) noexcept;
 ZelResult GetStreamPosition(std::int32_t* position) noexcept;
 ZelResult SetStreamPosition(std::int32_t position) noexcept;
+
+// Moves the stream from `current` to `target`, calling the stream only when they differ.
+ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept;
+
+// The position `length` bytes after `start`, when a signed 32-bit stream position can address
+// it; false otherwise (the caller refuses the section with kZelErr_ReadFailed).
+bool PositionAfter(std::int64_t start, std::uint64_t length, std::int32_t* end) noexcept;
 
 }  // namespace imbrel

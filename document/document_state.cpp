@@ -3,23 +3,29 @@
 
 #include <cstring>
 
+#include "document/locked_block.h"
+
 namespace imbrel {
 
 DocumentState::DocumentState() noexcept {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
-    resolution = 72.0;
+    resolution = kDefaultResolution;
     selectedLayer = -1;
     formatFlags = 0;
 }
 
 ZelResult DocumentState::BindServices(IZelMemoryBlocks* blocks, IZelAllocator* hostAllocator,
                                       IZelServiceProvider* serviceProvider) noexcept {
+    // Owned items go back to the service they came from, never to a newly bound one.
+    if (blocks != memoryBlocks) GiveBackColorTable();
+    if (hostAllocator != allocator) GiveBackLayers();
+    // The new reference is taken first, so rebinding the same service cannot destroy it.
+    if (blocks != nullptr) blocks->AddRef();
     if (memoryBlocks != nullptr) memoryBlocks->Release();
     memoryBlocks = blocks;
-    if (memoryBlocks != nullptr) memoryBlocks->AddRef();
     allocator = hostAllocator;
     services = serviceProvider;
-    return 0;
+    return kZelOk;
 }
 
 void DocumentState::GiveBackColorTable() noexcept {
@@ -30,17 +36,10 @@ void DocumentState::GiveBackColorTable() noexcept {
 
 ZelResult DocumentState::ObtainColorTable() noexcept {
     GiveBackColorTable();
-    if (memoryBlocks == nullptr) return kZelErr_NoMemory;
-    const ZelBlock block = memoryBlocks->AllocateBlock(kColorTableBytes);
-    if (block == 0) return kZelErr_NoMemory;
-    auto* address = static_cast<std::uint8_t*>(memoryBlocks->LockBlock(block));
-    if (address == nullptr) {
-        memoryBlocks->FreeBlock(block);
-        return kZelErr_NoMemory;
-    }
-    colorTableBlock = block;
-    colorTable = address;
-    return 0;
+    void* address = nullptr;
+    const ZelResult result = ObtainLockedBlock(memoryBlocks, kColorTableBytes, &colorTableBlock, &address);
+    if (result == kZelOk) colorTable = static_cast<std::uint8_t*>(address);
+    return result;
 }
 
 void DocumentState::GiveBackLayers() noexcept {
@@ -50,16 +49,10 @@ void DocumentState::GiveBackLayers() noexcept {
 }
 
 void DocumentState::ReleaseDocument() noexcept {
-    if (layers != nullptr) allocator->Free(layers);
-    layers = nullptr;
-    layerCount = 0;
-    if (memoryBlocks != nullptr) {
-        if (colorTableBlock != 0) memoryBlocks->FreeBlock(colorTableBlock);
-        colorTableBlock = 0;
-        colorTable = nullptr;
-        memoryBlocks->Release();
-        memoryBlocks = nullptr;
-    }
+    GiveBackLayers();
+    GiveBackColorTable();
+    if (memoryBlocks != nullptr) memoryBlocks->Release();
+    memoryBlocks = nullptr;
 }
 
 }  // namespace imbrel

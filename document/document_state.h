@@ -11,6 +11,8 @@ constexpr int kMaxStoredChannels = 32;
 constexpr int kMaxBlendRanges = 66;
 constexpr int kMaxGuides = 256;
 constexpr int kColorTableBytes = 768;
+constexpr double kDefaultResolution = 72.0;
+constexpr std::int32_t kUserMaskChannelId = -2;
 
 struct Guide {
     std::int32_t location;  // 1/32 pixel, as stored

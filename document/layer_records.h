@@ -1,11 +1,22 @@
 // The layer-and-mask section and its layer records.
 #pragma once
 
+#include <cstdint>
+
 #include "document/document_state.h"
 
 namespace imbrel {
 
+// Reads the section head and every layer record. On success with records the stream stands at
+// layerChannelDataStart; a skipped section leaves it at the section's end. A failure leaves no
+// layers. 0, kZelErr_ReadFailed, kZelErr_NoMemory or the host's position result.
 ZelResult ReadLayerSection(DocumentState& document) noexcept;
-ZelResult ReadLayerRecord(LayerRecord& record) noexcept;
+
+// Fills the record from the stream standing at `position`, the record's first byte; on success
+// `position` becomes the record's end, after its supplementary data, where the stream then
+// stands. 0, the failing stream call's own result, kZelErr_NotThisFormat (blend signature, more
+// colour channels than a record can count) or kZelErr_ReadFailed (data a 32-bit stream position
+// cannot address).
+ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position) noexcept;
 
 }  // namespace imbrel

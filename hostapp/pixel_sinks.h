@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,13 +21,16 @@ public:
     ZelResult ZEL_STDCALL SetProgress(std::int32_t done, std::int32_t total) override;
     ZelResult ZEL_STDCALL Abort() override;
 
-    std::uint32_t References() const { return refs_; }
+    std::uint32_t References() const { return life_.References(); }
 
 protected:
+    // 0 when the call may go on; otherwise the answer: a refusal, or a call on a released sink.
+    ZelResult Admit(Call call);
+
     Host& host_;
 
 private:
-    std::uint32_t refs_ = 1;
+    ObjectLife life_;
 };
 
 struct SinkEvent {
@@ -74,10 +78,12 @@ struct CollectedImage {
     AlphaDescription alpha{};   // as BeginImage left it
     std::int32_t layoutCode = 0;
     std::vector<std::uint8_t> bytes;  // rows × rowBytes
+    std::int32_t rowsReceived = 0;
     bool ended = false;
 };
 
-// Collects the delivered image into memory; asks for a target kind when told to.
+// Collects the delivered image into memory; asks for a target kind when told to. Calls out of the
+// protocol's order (rows before the description, rows out of order or of another size) are refused.
 class CollectingSink final : public SinkBase {
 public:
     explicit CollectingSink(Host& host);
@@ -93,6 +99,8 @@ public:
 
 private:
     CollectedImage image_;
+    bool begun_ = false;
+    bool described_ = false;
 };
 
 }  // namespace hostapp

@@ -1,0 +1,250 @@
+// The layer-and-mask section and its layer records.
+#include "document/layer_records.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "document/big_endian.h"
+#include "document/current_stream.h"
+
+namespace imbrel {
+
+namespace {
+
+constexpr std::uint32_t kBlendSignature = 0x494D4252;  // "IMBR"
+constexpr std::int64_t kRecordFixedBytes = 34;         // every byte of a record but its channel entries and extra data
+constexpr std::int64_t kChannelEntryBytes = 6;
+constexpr std::int32_t kMaskFieldBytes = 18;
+constexpr std::uint32_t kShortestMaskData = 20;
+
+// The bytes of an array of `count` records, when they fit one allocation.
+bool LayerArrayBytes(std::int32_t count, std::uint32_t* bytes) noexcept {
+    const std::uint64_t product = static_cast<std::uint64_t>(count) * sizeof(LayerRecord);
+    if (count < 0 || product > std::numeric_limits<std::uint32_t>::max()) return false;
+    *bytes = static_cast<std::uint32_t>(product);
+    return true;
+}
+
+// A record's supplementary data: every read lies inside it, and the stream is moved only when
+// a read does not start where the previous one ended.
+class SupplementaryData {
+public:
+    SupplementaryData(std::int64_t start, std::int64_t length) noexcept : start_(start), length_(length) {}
+
+    // Bytes not yet passed; negative once a length inside the data pointed beyond its end.
+    std::int64_t Remaining() const noexcept { return length_ - offset_; }
+    std::int64_t Offset() const noexcept { return offset_; }
+    void SkipTo(std::int64_t offset) noexcept { offset_ = offset; }
+
+    ZelResult Read(void* buffer, std::int32_t count) noexcept {
+        if (count > Remaining()) return kZelErr_ReadFailed;
+        if (streamOffset_ != offset_) {
+            const ZelResult moved = SetStreamPosition(static_cast<std::int32_t>(start_ + offset_));
+            if (moved != kZelOk) return moved;
+        }
+        const ZelResult result = ReadStreamBytes(buffer, count);
+        if (result != kZelOk) return result;
+        offset_ += count;
+        streamOffset_ = offset_;
+        return kZelOk;
+    }
+
+    ZelResult ReadBigEndian32(std::uint32_t* value) noexcept {
+        std::uint8_t bytes[4];
+        const ZelResult result = Read(bytes, sizeof bytes);
+        if (result == kZelOk) *value = BigEndian32At(bytes);
+        return result;
+    }
+
+    // Leaves the stream at the end of the data.
+    ZelResult Finish() noexcept {
+        offset_ = length_;
+        return MoveStream(start_ + streamOffset_, static_cast<std::int32_t>(start_ + length_));
+    }
+
+private:
+    std::int64_t start_;
+    std::int64_t length_;
+    std::int64_t offset_ = 0;
+    std::int64_t streamOffset_ = 0;
+};
+
+ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
+    std::int64_t total = 0;
+    std::int32_t colorChannels = 0;
+    int stored = 0;
+    for (int i = 0; i < record.channelCount; ++i) {
+        std::uint16_t id = 0;
+        std::uint32_t length = 0;
+        ZelResult result = ReadBigEndian16(&id);
+        if (result == kZelOk) result = ReadBigEndian32(&length);
+        if (result != kZelOk) return result;
+        const auto signedId = static_cast<std::int16_t>(id);
+        if (signedId == kUserMaskChannelId) {
+            record.hasUserMask = 1;
+        } else {
+            ++colorChannels;
+        }
+        total += length;
+        if (stored < kMaxStoredChannels) {
+            record.channelIds[stored] = signedId;
+            record.channelLengths[stored] = static_cast<std::int32_t>(length);
+            ++stored;
+        }
+    }
+    // A layer's channel data must be addressable; the total also bounds every stored length.
+    if (total > std::numeric_limits<std::int32_t>::max()) return kZelErr_ReadFailed;
+    if (colorChannels > std::numeric_limits<std::int16_t>::max()) return kZelErr_NotThisFormat;
+    record.channelDataTotal = static_cast<std::int32_t>(total);
+    record.colorChannelCount = static_cast<std::int16_t>(colorChannels);
+    return kZelOk;
+}
+
+// Blend signature, blend mode key, opacity, clipping, flags and filler.
+ZelResult ReadBlendFields(LayerRecord& record) noexcept {
+    std::uint32_t signature = 0;
+    if (ReadBigEndian32(&signature) != kZelOk || signature != kBlendSignature) return kZelErr_NotThisFormat;
+    ZelResult result = ReadBigEndian32(&record.blendModeKey);
+    if (result != kZelOk) return result;
+    std::uint8_t bytes[4];
+    result = ReadStreamBytes(bytes, sizeof bytes);
+    if (result != kZelOk) return result;
+    record.opacity = bytes[0];
+    record.clipping = bytes[1] != 0 ? 1 : 0;
+    record.transparencyProtected = bytes[2] & 1;
+    record.visible = (bytes[2] & 2) == 0 ? 1 : 0;
+    return kZelOk;
+}
+
+ZelResult ReadMaskData(LayerRecord& record, SupplementaryData& extra) noexcept {
+    if (extra.Remaining() <= 4) return kZelOk;
+    std::uint32_t length = 0;
+    ZelResult result = extra.ReadBigEndian32(&length);
+    if (result != kZelOk) return result;
+    const std::int64_t end = extra.Offset() + length;
+    if (length >= kShortestMaskData && extra.Remaining() >= kMaskFieldBytes) {
+        std::uint8_t bytes[kMaskFieldBytes];
+        result = extra.Read(bytes, kMaskFieldBytes);
+        if (result != kZelOk) return result;
+        record.maskTop = static_cast<std::int32_t>(BigEndian32At(bytes));
+        record.maskLeft = static_cast<std::int32_t>(BigEndian32At(bytes + 4));
+        record.maskBottom = static_cast<std::int32_t>(BigEndian32At(bytes + 8));
+        record.maskRight = static_cast<std::int32_t>(BigEndian32At(bytes + 12));
+        record.maskDefaultColor = bytes[16];
+        record.maskPositionRelative = bytes[17] & 1;
+        record.maskEnabled = (bytes[17] & 2) == 0 ? 1 : 0;
+        record.maskInverted = (bytes[17] >> 2) & 1;
+    }
+    extra.SkipTo(end);
+    return kZelOk;
+}
+
+// Whole 4-byte entries inside the data are stored up to the 66th; the name follows all B bytes.
+ZelResult ReadBlendingRanges(LayerRecord& record, SupplementaryData& extra) noexcept {
+    if (extra.Remaining() < 4) return kZelOk;
+    std::uint32_t length = 0;
+    const ZelResult result = extra.ReadBigEndian32(&length);
+    if (result != kZelOk) return result;
+    const std::int64_t end = extra.Offset() + length;
+    const std::int64_t inside = std::min<std::int64_t>(length, extra.Remaining());
+    const auto entries = static_cast<std::int32_t>(std::min<std::int64_t>(inside / 4, kMaxBlendRanges));
+    if (entries > 0) {
+        const ZelResult read = extra.Read(record.blendRanges, 4 * entries);
+        if (read != kZelOk) return read;
+    }
+    record.blendRangeCount = static_cast<std::uint8_t>(entries);
+    extra.SkipTo(end);
+    return kZelOk;
+}
+
+ZelResult ReadName(LayerRecord& record, SupplementaryData& extra) noexcept {
+    if (extra.Remaining() <= 0) return kZelOk;
+    std::uint8_t length = 0;
+    const ZelResult result = extra.Read(&length, 1);
+    if (result != kZelOk || length == 0 || length > extra.Remaining()) return result;
+    const ZelResult read = extra.Read(record.name, length);
+    record.name[length] = '\0';
+    return read;
+}
+
+}  // namespace
+
+ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position) noexcept {
+    record = LayerRecord{};
+    Rectangle bounds{};
+    ZelResult result = ReadRectangle(&bounds);
+    if (result != kZelOk) return result;
+    record.top = bounds.top;
+    record.left = bounds.left;
+    record.bottom = bounds.bottom;
+    record.right = bounds.right;
+    result = ReadBigEndian16(&record.channelCount);
+    if (result == kZelOk) result = ReadChannelEntries(record);
+    if (result == kZelOk) result = ReadBlendFields(record);
+    if (result != kZelOk) return result;
+
+    std::uint32_t extraLength = 0;
+    result = ReadBigEndian32(&extraLength);
+    if (result != kZelOk) return result;
+    const std::int64_t extraStart = position + kRecordFixedBytes + kChannelEntryBytes * record.channelCount;
+    std::int32_t end = 0;
+    if (!PositionAfter(extraStart, extraLength, &end)) return kZelErr_ReadFailed;
+
+    SupplementaryData extra(extraStart, extraLength);
+    result = ReadMaskData(record, extra);
+    if (result == kZelOk) result = ReadBlendingRanges(record, extra);
+    if (result == kZelOk) result = ReadName(record, extra);
+    if (result == kZelOk) result = extra.Finish();
+    if (result != kZelOk) return result;
+    position = end;
+    return kZelOk;
+}
+
+ZelResult ReadLayerSection(DocumentState& document) noexcept {
+    document.GiveBackLayers();
+    std::uint32_t length = 0;
+    if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
+    std::int32_t start = 0;
+    const ZelResult positioned = GetStreamPosition(&start);
+    if (positioned != kZelOk) return positioned;
+    std::int32_t end = 0;
+    if (!PositionAfter(start, length, &end)) return kZelErr_ReadFailed;
+    document.layerSectionStart = start;
+    document.layerSectionLength = static_cast<std::int32_t>(length);
+    if (length <= 4) return MoveStream(start, end);
+
+    std::uint32_t infoLength = 0;
+    if (ReadBigEndian32(&infoLength) != kZelOk) return kZelErr_ReadFailed;
+    if (infoLength <= 2) return MoveStream(std::int64_t{start} + 4, end);
+    std::uint16_t countBits = 0;
+    if (ReadBigEndian16(&countBits) != kZelOk) return kZelErr_ReadFailed;
+    const auto signedCount = static_cast<std::int16_t>(countBits);
+    // -32768 has no positive counterpart in a 16-bit count.
+    if (signedCount == std::numeric_limits<std::int16_t>::min()) return kZelErr_ReadFailed;
+    const auto count = static_cast<std::int16_t>(std::abs(signedCount));
+
+    if (count > 0) {
+        std::uint32_t bytes = 0;
+        if (document.allocator == nullptr || !LayerArrayBytes(count, &bytes)) return kZelErr_NoMemory;
+        document.layers = static_cast<LayerRecord*>(document.allocator->Allocate(bytes));
+        if (document.layers == nullptr) return kZelErr_NoMemory;
+        document.layerCount = count;
+    }
+    std::int64_t position = std::int64_t{start} + 6;
+    for (std::int16_t i = 0; i < count; ++i) {
+        if (ReadLayerRecord(document.layers[i], position) != kZelOk) {
+            document.GiveBackLayers();
+            return kZelErr_ReadFailed;
+        }
+    }
+    std::int32_t channelDataStart = 0;
+    if (!PositionAfter(position, 0, &channelDataStart)) {
+        document.GiveBackLayers();
+        return kZelErr_ReadFailed;
+    }
+    document.layerChannelDataStart = channelDataStart;
+    return kZelOk;
+}
+
+}  // namespace imbrel

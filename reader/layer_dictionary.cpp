@@ -1,0 +1,98 @@
+// Builds a layer's property dictionary: name, bounds, blending, flags, user mask and blending ranges.
+#include "reader/layer_dictionary.h"
+
+#include <iterator>
+
+#include "reader/property_bags.h"
+#include "reader/reader_object.h"
+
+namespace imbrel {
+namespace {
+
+// The layer's numbers as the dictionary holds them: 32-bit integers widened without sign, rectangles.
+struct LayerValues {
+    std::int32_t index;
+    std::int32_t layerBounds[4];
+    std::int32_t documentBounds[4];
+    std::int32_t channelCount;
+    std::int32_t blendMode;
+    std::int32_t opacity;
+    std::int32_t maskBounds[4];
+    std::int32_t maskDefaultColor;
+    std::int32_t blendRangeCount;
+};
+
+LayerValues ValuesOf(const DocumentState& document, std::int32_t index) noexcept {
+    const LayerRecord& layer = document.layers[index];
+    const std::int32_t rangeCount = layer.blendRangeCount < kMaxBlendRanges ? layer.blendRangeCount : kMaxBlendRanges;
+    return LayerValues{index,
+                       {layer.top, layer.left, layer.bottom, layer.right},
+                       {0, 0, document.rowCount, document.columnCount},
+                       layer.channelCount,
+                       static_cast<std::int32_t>(layer.blendModeKey),
+                       layer.opacity,
+                       {layer.maskTop, layer.maskLeft, layer.maskBottom, layer.maskRight},
+                       layer.maskDefaultColor,
+                       rangeCount};
+}
+
+// Puts every key; a failure of any but the optional mask keys ends the build.
+ZelResult PutLayer(IZelPropertyBag* bag, const LayerRecord& layer, const LayerValues& values) noexcept {
+    const BagEntry head[] = {
+        {kZelValueGuid, &zel_id::kLayerSelector, sizeof(ZelGuid), "SelectorID"},
+        {kZelValueString, layer.name, 0, "kZelSelectorKey_layerName"},
+        {kZelValueInt32, &values.index, 4, "kZelSelectorKey_layerIndex"},
+        {kZelValueRectangle, values.layerBounds, 16, "kZelSelectorKey_layerBounds"},
+        {kZelValueRectangle, values.documentBounds, 16, "kZelSelectorKey_docBounds"},
+        {kZelValueInt32, &values.channelCount, 4, "kZelSelectorKey_numChannels"},
+        {kZelValueInt32, &values.blendMode, 4, "kZelSelectorKey_blendMode"},
+        {kZelValueInt32, &values.opacity, 4, "kZelSelectorKey_opacity"},
+        {kZelValueBoolean, &layer.clipping, 1, "kZelSelectorKey_isClippingBase"},
+        {kZelValueBoolean, &layer.transparencyProtected, 1, "kZelSelectorKey_transparencyProtected"},
+        {kZelValueBoolean, &layer.visible, 1, "kZelSelectorKey_visible"},
+        {kZelValueBoolean, &layer.hasUserMask, 1, "kZelSelectorKey_hasMask"},
+    };
+    const BagEntry mask[] = {
+        {kZelValueRectangle, values.maskBounds, 16, "kZelSelectorKey_maskBounds"},
+        {kZelValueInt32, &values.maskDefaultColor, 4, "kZelSelectorKey_maskDefaultColor"},
+        {kZelValueBoolean, &layer.maskPositionRelative, 1, "kZelSelectorKey_maskPositionRelative"},
+        {kZelValueBoolean, &layer.maskEnabled, 1, "kZelSelectorKey_maskEnable"},
+        {kZelValueBoolean, &layer.maskInverted, 1, "kZelSelectorKey_maskInverted"},
+    };
+    const BagEntry tail[] = {
+        {kZelValueInt32, &values.blendRangeCount, 4, "kZelSelectorKey_numBlendRanges"},
+        {kZelValueBytes, layer.blendRanges, 4 * values.blendRangeCount, "kZelSelectorKey_blendRanges"},
+    };
+
+    ZelResult result = PutValues(bag, head, std::size(head));
+    if (result != 0) return result;
+    if (layer.hasUserMask != 0) {
+        for (const BagEntry& entry : mask) bag->PutValue(entry.type, entry.data, entry.size, entry.key);
+    }
+    return PutValues(bag, tail, std::size(tail));
+}
+
+}  // namespace
+
+ZelResult BuildLayerProperties(const DocumentState& document, std::int32_t index, IZelPropertyBag** out) noexcept {
+    if (index < 0 || index >= document.layerCount) return kZelErr_InvalidArgument;
+    IZelPropertyBag* bag = nullptr;
+    ZelResult result = CreatePropertyBag(document.services, &bag);
+    if (result != 0) return result;
+    if (bag != nullptr) {
+        result = PutLayer(bag, document.layers[index], ValuesOf(document, index));
+        if (result != 0) {
+            bag->Release();
+            return result;
+        }
+    }
+    *out = bag;
+    return 0;
+}
+
+ZelResult ZEL_STDCALL CIB30Agent_IZelReader::GetLayerProperties(std::int32_t index, void*,
+                                                               IZelPropertyBag** out) noexcept {
+    return BuildLayerProperties(document, index, out);
+}
+
+}  // namespace imbrel
