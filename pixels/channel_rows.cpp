@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/locked_block.h"
 #include "pixels/scanline.h"
 
 namespace imbrel {
@@ -13,15 +14,11 @@ std::int32_t CountAt(const std::uint8_t* table, std::int32_t index) noexcept {
     return entry[0] << 8 | entry[1];
 }
 
-// Obtains and locks one buffer; false with nothing obtained when the host refuses either step.
 bool ObtainBuffer(IZelMemoryBlocks* blocks, std::int32_t size, ZelBlock* block, std::uint8_t** address) noexcept {
-    *block = blocks->AllocateBlock(size);
-    if (*block == 0) return false;
-    *address = static_cast<std::uint8_t*>(blocks->LockBlock(*block));
-    if (*address != nullptr) return true;
-    blocks->FreeBlock(*block);
-    *block = 0;
-    return false;
+    void* locked = nullptr;
+    if (ObtainLockedBlock(blocks, size, block, &locked) != 0) return false;
+    *address = static_cast<std::uint8_t*>(locked);
+    return true;
 }
 
 }  // namespace
@@ -35,7 +32,6 @@ ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* t
     width_ = width;
     rawBytes_ = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
     if (rows <= 0) return 0;
-    if (blocks_ == nullptr) return kZelErr_NoMemory;
 
     std::int32_t largestCount = 0;
     if (table != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
+#include "document/locked_block.h"
 #include "pixels/channel_decoding.h"
 #include "pixels/decode_limits.h"
 #include "pixels/delivered_layout.h"
@@ -14,7 +15,6 @@
 namespace imbrel {
 namespace {
 
-constexpr std::int32_t kUserMaskId = -2;
 constexpr std::int32_t kTransparencyId = -1;
 
 // Where the selected image's data lies and how large its largest byte-count table is.
@@ -26,7 +26,7 @@ struct ImageSource {
 };
 
 bool IsEnabledMask(const LayerRecord& layer, std::int32_t id) noexcept {
-    return id == kUserMaskId && layer.maskEnabled != 0;
+    return id == kUserMaskChannelId && layer.maskEnabled != 0;
 }
 
 bool RowBytesFit(std::int32_t bitDepth, std::int32_t width) noexcept {
@@ -83,17 +83,16 @@ public:
     // Reads `bytes` table bytes from the stream; `*table` is their address.
     ZelResult Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept {
         if (address_ == nullptr) {
-            block_ = blocks_->AllocateBlock(std::max(capacity, 1));
-            if (block_ == 0) return kZelErr_NoMemory;
-            address_ = static_cast<std::uint8_t*>(blocks_->LockBlock(block_));
-            if (address_ == nullptr) return kZelErr_NoMemory;
+            const ZelResult result = ObtainLockedBlock(blocks_, std::max(capacity, 1), &block_, &address_);
+            if (result != 0) return result;
         }
-        *table = address_;
+        *table = static_cast<const std::uint8_t*>(address_);
         return bytes > 0 ? ReadStreamBytes(address_, bytes) : 0;
     }
     ~TableBlock() {
-        if (address_ != nullptr) blocks_->UnlockBlock(block_);
-        if (block_ != 0) blocks_->FreeBlock(block_);
+        if (block_ == 0) return;
+        blocks_->UnlockBlock(block_);
+        blocks_->FreeBlock(block_);
     }
     TableBlock(const TableBlock&) = delete;
     TableBlock& operator=(const TableBlock&) = delete;
@@ -101,7 +100,7 @@ public:
 private:
     IZelMemoryBlocks* blocks_;
     ZelBlock block_ = 0;
-    std::uint8_t* address_ = nullptr;
+    void* address_ = nullptr;
 };
 
 // Reads a channel's compression word and, when it is not 0, its byte-count table of `rows` rows.
@@ -141,10 +140,10 @@ SampleTarget LayerChannelTarget(DocumentState& document, const DeliveredLayout& 
         return ColorChannelTarget(layout, id);
     }
     if (id != kTransparencyId && !IsEnabledMask(layer, id)) {
-        if (id != kUserMaskId) document.maskPolarity = 0;
+        if (id != kUserMaskChannelId) document.maskPolarity = 0;
         return {Placement::Skip, false, 0};
     }
-    document.maskPolarity = id == kUserMaskId ? layer.maskInverted : 0;
+    document.maskPolarity = id == kUserMaskChannelId ? layer.maskInverted : 0;
     document.maskMultiply = document.maskSeen;
     document.maskSeen = 1;
     return AlphaChannelTarget(layout, document.maskMultiply != 0, document.maskPolarity != 0);
@@ -168,7 +167,7 @@ ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const De
         if (!CheckedPosition(start, 0, &position)) return kZelErr_ReadFailed;
         ZelResult result = SetStreamPosition(position);
         if (result != 0) return result;
-        const bool mask = id == kUserMaskId;
+        const bool mask = id == kUserMaskChannelId;
         MaskArea area{};
         if (mask && !LocateMask(layer, &area)) return kZelErr_NoMemory;
         const std::uint8_t* table = nullptr;

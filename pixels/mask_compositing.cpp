@@ -5,12 +5,11 @@
 #include <limits>
 
 #include "pixels/channel_rows.h"
+#include "pixels/color_modes.h"
 #include "pixels/decode_limits.h"
 
 namespace imbrel {
 namespace {
-
-constexpr std::int32_t kColorModeCMYK = 4;
 
 // An edge moved by a relative offset must still be a signed 32-bit coordinate.
 bool Edge(std::int64_t value, std::int32_t* edge) noexcept {

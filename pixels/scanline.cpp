@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "document/current_stream.h"
+#include "pixels/color_modes.h"
 
 namespace imbrel {
 namespace {
-
-constexpr std::int32_t kColorModeCMYK = 4;
 
 // Bits are spread from the end backwards so that the row can be spread where it was stored:
 // pixel x never reads a byte beyond x, and every byte above x is already written.
