@@ -1,0 +1,21 @@
+// One channel, row by row, through its two row buffers.
+#include "pixels/channel_decoding.h"
+
+#include "pixels/channel_rows.h"
+
+namespace imbrel {
+
+ZelResult DecodeChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
+                        const std::uint8_t* table) noexcept {
+    ChannelRows rows;
+    ZelResult result = rows.Open(document, table, document.decodeRows, document.decodeColumns);
+    const bool asStored = target.placement == Placement::CopyBits;
+    for (std::int32_t r = 0; result == 0 && r < document.decodeRows; ++r) {
+        result = rows.ReadNext(document, asStored);
+        if (result == 0) PlaceChannelRow(frame, target, r, rows.Row(), document.decodeColumns, 0);
+    }
+    rows.Close();
+    return result;
+}
+
+}  // namespace imbrel

@@ -1,0 +1,17 @@
+// Decoding every row of one channel of the image into its place in the image block.
+#pragma once
+
+#include <cstdint>
+
+#include "document/document_state.h"
+#include "pixels/placement.h"
+
+namespace imbrel {
+
+// Reads the channel's `decodeRows` rows of `decodeColumns` pixels from where CurrentStream stands
+// (`table`: its first byte-count entry, none for a raw channel) and places each at `target`.
+// The first row that cannot be read ends it with its result.
+ZelResult DecodeChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
+                        const std::uint8_t* table) noexcept;
+
+}  // namespace imbrel

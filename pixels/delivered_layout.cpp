@@ -1,0 +1,132 @@
+// Reading the delivered pixel out of the converted description and mapping channels onto it.
+#include "pixels/delivered_layout.h"
+
+#include <cstring>
+
+#include "pixels/format_flags.h"
+#include "pixels/scanline.h"
+
+namespace imbrel {
+namespace {
+
+constexpr std::uint32_t kTableConversion = kFormatTableToRGB | kFormatTableToRGBA;
+constexpr std::uint32_t kConversions = kTableConversion | kFormatCMYKToRGB | kFormatBitmapToRGB;
+
+// Samples the colour of each pixel kind takes; 0 for a kind the decoders do not produce.
+std::int32_t ColorSamplesOf(std::int32_t kind) noexcept {
+    switch (kind) {
+        case kPixelKindRGB:
+        case kPixelKindRGBA:
+        case kPixelKindRGB16:
+            return 3;
+        case kPixelKindIndexed:
+        case kPixelKindIndexedAlpha:
+        case kPixelKindBitmap:
+            return 1;
+        case kPixelKindCMYK:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+bool ReadableDepth(std::int32_t bitDepth) noexcept { return (bitDepth >= 1 && bitDepth <= 8) || bitDepth == 16; }
+
+// The one conversion the flags ask for, or false when they ask for more than one.
+bool SingleConversion(std::uint32_t flags, std::uint32_t* conversion) noexcept {
+    *conversion = flags & kConversions;
+    const std::uint32_t groups = ((*conversion & kTableConversion) != 0) + ((*conversion & kFormatCMYKToRGB) != 0) +
+                                 ((*conversion & kFormatBitmapToRGB) != 0);
+    return groups <= 1;
+}
+
+bool ConversionFits(const DocumentState& document, const PixelDescription& converted,
+                    std::uint32_t conversion) noexcept {
+    if (conversion == 0) return true;
+    if (converted.pixelKind != kPixelKindRGB && converted.pixelKind != kPixelKindRGBA) return false;
+    if ((conversion & kTableConversion) != 0) return document.colorTable != nullptr;
+    if ((conversion & kFormatBitmapToRGB) != 0) return document.bitDepth == 1;
+    return true;
+}
+
+SampleTarget Nowhere() noexcept { return {Placement::Skip, false, 0}; }
+
+// A channel beyond the document's colour channels keeps its distance from them in the delivered pixel.
+SampleTarget FurtherChannel(const DeliveredLayout& layout, std::int32_t channel, std::int32_t documentColors,
+                            bool inverted) noexcept {
+    const std::int64_t sample = static_cast<std::int64_t>(channel) - documentColors + layout.colorSamples;
+    if (sample < 0 || sample >= layout.samples) return Nowhere();
+    return {Placement::Store, inverted, static_cast<std::int32_t>(sample) * layout.sampleBytes};
+}
+
+}  // namespace
+
+ZelResult DescribeDelivery(const DocumentState& document, const PixelDescription& converted,
+                           DeliveredLayout* layout) noexcept {
+    if (!ReadableDepth(document.bitDepth)) return kZelErr_NotThisFormat;
+    DeliveredLayout d{};
+    d.rows = converted.rows;
+    d.columns = converted.columns;
+    d.rowBytes = converted.rowBytes;
+    d.samples = converted.samplesPerPixel;
+    d.colorSamples = ColorSamplesOf(converted.pixelKind);
+    d.packedBits = converted.pixelKind == kPixelKindBitmap;
+    if (d.colorSamples == 0 || d.rows < 0 || d.columns < 0 || d.samples < 1) return kZelErr_InvalidArgument;
+    if (!SingleConversion(document.formatFlags, &d.conversion)) return kZelErr_InvalidArgument;
+    if (!ConversionFits(document, converted, d.conversion)) return kZelErr_InvalidArgument;
+
+    std::int64_t rowBytes = 0;
+    if (d.packedBits) {
+        if (converted.bitsPerSample != 1 || d.samples != 1 || document.bitDepth != 1) return kZelErr_InvalidArgument;
+        rowBytes = StoredRowBytes(1, d.columns);
+    } else {
+        const bool wide = converted.pixelKind == kPixelKindRGB16;
+        if (converted.bitsPerSample != (wide ? 16 : 8)) return kZelErr_InvalidArgument;
+        if (wide && document.bitDepth != 16) return kZelErr_InvalidArgument;
+        d.sampleBytes = wide ? 2 : 1;
+        d.step = d.samples * d.sampleBytes;
+        rowBytes = static_cast<std::int64_t>(d.step) * d.columns;
+    }
+    if (rowBytes != d.rowBytes) return kZelErr_InvalidArgument;
+    *layout = d;
+    return 0;
+}
+
+SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t channel) noexcept {
+    if (channel < 0) return Nowhere();
+    if (layout.packedBits) return channel == 0 ? SampleTarget{Placement::CopyBits, false, 0} : Nowhere();
+    if ((layout.conversion & kFormatBitmapToRGB) != 0) {
+        return channel == 0 ? SampleTarget{Placement::ExpandBitmap, false, 0} : FurtherChannel(layout, channel, 1, false);
+    }
+    if ((layout.conversion & kTableConversion) != 0) {
+        return channel == 0 ? SampleTarget{Placement::ExpandTable, false, 0} : FurtherChannel(layout, channel, 1, false);
+    }
+    if ((layout.conversion & kFormatCMYKToRGB) != 0) {
+        // Decoded CMYK samples are ink amounts; their inverse is the colour without black, from which
+        // the black channel is then subtracted. Further channels get their stored values back.
+        if (channel < 3) return {Placement::Store, true, channel};
+        if (channel == 3) return {Placement::SubtractBlack, false, 0};
+        return FurtherChannel(layout, channel, 4, true);
+    }
+    return FurtherChannel(layout, channel, layout.colorSamples, false);
+}
+
+SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bool inverted) noexcept {
+    if (!layout.HasAlpha()) return Nowhere();
+    // In CMYK turned into RGB the decoded (inverted) samples are reversed, as for further channels.
+    const bool reversed = (layout.conversion & kFormatCMYKToRGB) != 0;
+    return {multiply ? Placement::Multiply : Placement::Store, inverted != reversed,
+            (layout.samples - 1) * layout.sampleBytes};
+}
+
+void ClearImage(const DeliveredLayout& layout, std::uint8_t* block) noexcept {
+    const std::size_t bytes = static_cast<std::size_t>(layout.rows) * static_cast<std::size_t>(layout.rowBytes);
+    std::memset(block, 0, bytes);
+    if (!layout.HasAlpha() || layout.packedBits) return;
+    const std::size_t alpha = static_cast<std::size_t>(layout.samples - 1) * layout.sampleBytes;
+    for (std::size_t pixel = 0; pixel < bytes; pixel += static_cast<std::size_t>(layout.step)) {
+        std::memset(block + pixel + alpha, 0xFF, static_cast<std::size_t>(layout.sampleBytes));
+    }
+}
+
+}  // namespace imbrel

@@ -1,0 +1,223 @@
+// The whole-image decoding: the selected image's channels, one after the other, into one block.
+#include "pixels/image_decoding.h"
+
+#include <algorithm>
+
+#include "document/big_endian.h"
+#include "document/current_stream.h"
+#include "document/locked_block.h"
+#include "pixels/channel_decoding.h"
+#include "pixels/decode_limits.h"
+#include "pixels/delivered_layout.h"
+#include "pixels/mask_compositing.h"
+#include "pixels/scanline.h"
+
+namespace imbrel {
+namespace {
+
+constexpr std::int32_t kTransparencyId = -1;
+
+// Where the selected image's data lies and how large its largest byte-count table is.
+struct ImageSource {
+    const LayerRecord* layer;  // none for the composite image
+    std::int32_t dataStart;
+    std::int32_t channels;     // channel entries decoded
+    std::int32_t tableBytes;
+};
+
+bool IsEnabledMask(const LayerRecord& layer, std::int32_t id) noexcept {
+    return id == kUserMaskChannelId && layer.maskEnabled != 0;
+}
+
+bool RowBytesFit(std::int32_t bitDepth, std::int32_t width) noexcept {
+    return DecodedRowBytes(bitDepth, width) <= kLargestSize;
+}
+
+ZelResult SelectComposite(DocumentState& document, ImageSource* source) noexcept {
+    document.decodeColumns = document.columnCount;
+    document.decodeRows = document.rowCount;
+    document.decodeChannels = std::max<std::int32_t>(document.channelCount, 0);
+    if (document.decodeColumns < 0 || document.decodeRows < 0) return kZelErr_NoMemory;
+    source->layer = nullptr;
+    source->channels = document.decodeChannels;
+    if (!CheckedProduct(2 * static_cast<std::int64_t>(document.decodeRows), source->channels, &source->tableBytes)) {
+        return kZelErr_NoMemory;
+    }
+    const auto sectionLength = static_cast<std::uint32_t>(document.layerSectionLength);
+    if (!CheckedPosition(document.layerSectionStart, sectionLength, &source->dataStart)) return kZelErr_ReadFailed;
+    return 0;
+}
+
+ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
+    const std::int32_t k = document.selectedLayer;
+    if (document.layers == nullptr || k < 0 || k >= document.layerCount) return kZelErr_InvalidArgument;
+    const LayerRecord& layer = document.layers[k];
+    if (!CheckedExtent(layer.left, layer.right, &document.decodeColumns) ||
+        !CheckedExtent(layer.top, layer.bottom, &document.decodeRows)) {
+        return kZelErr_NoMemory;
+    }
+    document.decodeChannels = layer.channelCount;
+    source->layer = &layer;
+    source->channels = std::min<std::int32_t>(layer.channelCount, kMaxStoredChannels);
+    if (!CheckedProduct(2, document.decodeRows, &source->tableBytes)) return kZelErr_NoMemory;
+    for (std::int32_t i = 0; i < source->channels; ++i) {
+        if (!IsEnabledMask(layer, layer.channelIds[i])) continue;
+        MaskArea mask{};
+        std::int32_t maskTable = 0;
+        if (!LocateMask(layer, &mask) || !CheckedProduct(2, mask.height, &maskTable) ||
+            !RowBytesFit(document.bitDepth, mask.width)) {
+            return kZelErr_NoMemory;
+        }
+        source->tableBytes = std::max(source->tableBytes, maskTable);
+    }
+    std::int64_t start = document.layerChannelDataStart;
+    for (std::int32_t j = 0; j < k; ++j) start += static_cast<std::uint32_t>(document.layers[j].channelDataTotal);
+    if (!CheckedPosition(start, 0, &source->dataStart)) return kZelErr_ReadFailed;
+    return 0;
+}
+
+// The byte-count table block: obtained at the first packed channel, sized for the largest table.
+class TableBlock {
+public:
+    explicit TableBlock(IZelMemoryBlocks* blocks) noexcept : blocks_(blocks) {}
+    // Reads `bytes` table bytes from the stream; `*table` is their address.
+    ZelResult Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept {
+        if (address_ == nullptr) {
+            const ZelResult result = ObtainLockedBlock(blocks_, std::max(capacity, 1), &block_, &address_);
+            if (result != 0) return result;
+        }
+        *table = static_cast<const std::uint8_t*>(address_);
+        return bytes > 0 ? ReadStreamBytes(address_, bytes) : 0;
+    }
+    ~TableBlock() {
+        if (block_ == 0) return;
+        blocks_->UnlockBlock(block_);
+        blocks_->FreeBlock(block_);
+    }
+    TableBlock(const TableBlock&) = delete;
+    TableBlock& operator=(const TableBlock&) = delete;
+
+private:
+    IZelMemoryBlocks* blocks_;
+    ZelBlock block_ = 0;
+    void* address_ = nullptr;
+};
+
+// Reads a channel's compression word and, when it is not 0, its byte-count table of `rows` rows.
+ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, const ImageSource& source, std::int32_t rows,
+                          const std::uint8_t** table) noexcept {
+    std::uint16_t word = 0;
+    const ZelResult result = ReadBigEndian16(&word);
+    if (result != 0) return result;
+    document.compression = static_cast<std::int16_t>(word);
+    *table = nullptr;
+    if (document.compression == 0) return 0;
+    return tables.Read(source.tableBytes, 2 * rows, table);
+}
+
+// The composite image: one compression word and one table for all channels, rows channel after channel.
+ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, const DeliveredLayout& layout,
+                          const ImageSource& source) noexcept {
+    std::int32_t used = source.channels;  // channels after the last placed one are not read
+    while (used > 0 && ColorChannelTarget(layout, used - 1).placement == Placement::Skip) --used;
+    if (used == 0) return 0;
+    TableBlock tables(document.memoryBlocks);
+    const std::uint8_t* table = nullptr;
+    ZelResult result = ReadChannelHead(document, tables, source, document.decodeRows * source.channels, &table);
+    for (std::int32_t i = 0; result == 0 && i < used; ++i) {
+        const std::uint8_t* channelTable =
+            table != nullptr ? table + 2 * static_cast<std::size_t>(document.decodeRows) * i : nullptr;
+        result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), channelTable);
+    }
+    return result;
+}
+
+// Where a layer channel goes, with the mask bytes set as it begins.
+SampleTarget LayerChannelTarget(DocumentState& document, const DeliveredLayout& layout, const LayerRecord& layer,
+                                std::int32_t id) noexcept {
+    if (id >= 0) {
+        document.maskPolarity = 0;
+        return ColorChannelTarget(layout, id);
+    }
+    if (id != kTransparencyId && !IsEnabledMask(layer, id)) {
+        if (id != kUserMaskChannelId) document.maskPolarity = 0;
+        return {Placement::Skip, false, 0};
+    }
+    document.maskPolarity = id == kUserMaskChannelId ? layer.maskInverted : 0;
+    document.maskMultiply = document.maskSeen;
+    document.maskSeen = 1;
+    return AlphaChannelTarget(layout, document.maskMultiply != 0, document.maskPolarity != 0);
+}
+
+// A layer: each channel starts where the stored lengths of the channels before it say, with its own
+// compression word and table. Channels placed nowhere are passed over unread.
+ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const DeliveredLayout& layout,
+                      const ImageSource& source) noexcept {
+    const LayerRecord& layer = *source.layer;
+    TableBlock tables(document.memoryBlocks);
+    std::int64_t next = source.dataStart;
+    for (std::int32_t i = 0; i < source.channels; ++i) {
+        const std::int64_t start = next;
+        next += static_cast<std::uint32_t>(layer.channelLengths[i]);
+        const std::int32_t id = layer.channelIds[i];
+        const SampleTarget target = LayerChannelTarget(document, layout, layer, id);
+        if (target.placement == Placement::Skip) continue;
+
+        std::int32_t position = 0;
+        if (!CheckedPosition(start, 0, &position)) return kZelErr_ReadFailed;
+        ZelResult result = SetStreamPosition(position);
+        if (result != 0) return result;
+        const bool mask = id == kUserMaskChannelId;
+        MaskArea area{};
+        if (mask && !LocateMask(layer, &area)) return kZelErr_NoMemory;
+        const std::uint8_t* table = nullptr;
+        result = ReadChannelHead(document, tables, source, mask ? area.height : document.decodeRows, &table);
+        if (result == 0) {
+            result = mask ? DecodeMaskChannel(document, frame, target, table, layer)
+                          : DecodeChannel(document, frame, target, table);
+        }
+        if (result != 0) return result;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted, ZelBlock* imageBlock) noexcept {
+    *imageBlock = 0;
+    ImageSource source{};
+    ZelResult result = document.selectedLayer == -1 ? SelectComposite(document, &source) : SelectLayer(document, &source);
+    if (result != 0) return result;
+    DeliveredLayout layout{};
+    result = DescribeDelivery(document, converted, &layout);
+    if (result != 0) return result;
+    if (layout.rows != document.decodeRows || layout.columns != document.decodeColumns) return kZelErr_InvalidArgument;
+    std::int32_t blockBytes = 0;
+    if (!CheckedProduct(layout.rows, layout.rowBytes, &blockBytes) ||
+        !RowBytesFit(document.bitDepth, document.decodeColumns)) {
+        return kZelErr_NoMemory;
+    }
+    document.maskMultiply = 0;
+    document.maskPolarity = 0;
+    document.maskSeen = 0;
+    if (blockBytes == 0) return 0;  // nothing to deliver, nothing to read
+    if (document.memoryBlocks == nullptr) return kZelErr_NoMemory;
+
+    result = SetStreamPosition(source.dataStart);
+    if (result != 0) return result;
+    IZelMemoryBlocks* const blocks = document.memoryBlocks;
+    *imageBlock = blocks->AllocateBlock(blockBytes);
+    if (*imageBlock == 0) return kZelErr_NoMemory;
+    auto* const pixels = static_cast<std::uint8_t*>(blocks->LockBlock(*imageBlock));
+    if (pixels == nullptr) return kZelErr_NoMemory;
+    ClearImage(layout, pixels);
+
+    const PixelFrame frame{pixels,        layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
+                           document.bitDepth == 16 ? 2 : 1, document.colorTable};
+    result = source.layer != nullptr ? DecodeLayer(document, frame, layout, source)
+                                     : DecodeComposite(document, frame, layout, source);
+    blocks->UnlockBlock(*imageBlock);
+    return result;
+}
+
+}  // namespace imbrel

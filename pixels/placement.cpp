@@ -1,0 +1,175 @@
+// The placement loops: one loop per kind of placement, chosen once per row, none branching per pixel.
+#include "pixels/placement.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace imbrel {
+namespace {
+
+// One span: `count` pixels from `pixel` on, `step` bytes apart; source samples `stride` bytes apart
+// (0 repeats one sample).
+struct Span {
+    std::uint8_t* pixel;
+    std::int32_t step;
+    const std::uint8_t* source;
+    std::int32_t stride;
+    std::int32_t count;
+};
+
+constexpr std::uint8_t Invert8(std::uint8_t v, bool inverted) noexcept {
+    return inverted ? static_cast<std::uint8_t>(255 - v) : v;
+}
+
+template <bool Inverted>
+void Store8(Span s) noexcept {
+    if (!Inverted && s.step == 1 && s.stride == 1) {
+        std::memcpy(s.pixel, s.source, static_cast<std::size_t>(s.count));
+        return;
+    }
+    if (s.step == 1 && s.stride == 0) {
+        std::memset(s.pixel, Invert8(s.source[0], Inverted), static_cast<std::size_t>(s.count));
+        return;
+    }
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        *s.pixel = Invert8(*s.source, Inverted);
+    }
+}
+
+template <bool Inverted>
+void Multiply8(Span s) noexcept {
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        *s.pixel = MulDiv255(*s.pixel, Invert8(*s.source, Inverted));
+    }
+}
+
+std::uint16_t Sample16(const std::uint8_t* source, bool inverted) noexcept {
+    const auto v = static_cast<std::uint16_t>(source[0] << 8 | source[1]);
+    return inverted ? static_cast<std::uint16_t>(65535 - v) : v;
+}
+
+void Put16(std::uint8_t* pixel, std::uint16_t v) noexcept {
+    pixel[0] = static_cast<std::uint8_t>(v);
+    pixel[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+template <bool Inverted>
+void Store16(Span s) noexcept {
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        Put16(s.pixel, Sample16(s.source, Inverted));
+    }
+}
+
+template <bool Inverted>
+void Multiply16(Span s) noexcept {
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        const auto a = static_cast<std::uint16_t>(s.pixel[0] | s.pixel[1] << 8);
+        Put16(s.pixel, MulDiv65535(a, Sample16(s.source, Inverted)));
+    }
+}
+
+void ExpandTable(Span s, const std::uint8_t* table) noexcept {
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        const std::uint8_t* entry = table + 3 * *s.source;
+        s.pixel[0] = entry[0];
+        s.pixel[1] = entry[1];
+        s.pixel[2] = entry[2];
+    }
+}
+
+void ExpandBitmap(Span s) noexcept {
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        const std::uint8_t level = *s.source != 0 ? 255 : 0;
+        s.pixel[0] = level;
+        s.pixel[1] = level;
+        s.pixel[2] = level;
+    }
+}
+
+void SubtractBlack(Span s) noexcept {
+    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
+        const std::uint8_t k = *s.source;
+        for (int j = 0; j < 3; ++j) s.pixel[j] = s.pixel[j] > k ? static_cast<std::uint8_t>(s.pixel[j] - k) : 0;
+    }
+}
+
+// Bytes the placement writes from its offset on.
+std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept {
+    switch (placement) {
+        case Placement::Store:
+        case Placement::Multiply:
+            return frame.outputSampleBytes;
+        case Placement::ExpandTable:
+        case Placement::ExpandBitmap:
+        case Placement::SubtractBlack:
+            return 3;
+        case Placement::Skip:
+        case Placement::CopyBits:
+            break;
+    }
+    return 0;
+}
+
+void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t row, std::int32_t start,
+               const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
+    if (count <= 0 || row < 0 || row >= frame.rows) return;
+    std::uint8_t* const rowStart = frame.block + static_cast<std::size_t>(row) * frame.rowBytes;
+    if (target.placement == Placement::CopyBits) {
+        if (start == 0) std::memcpy(rowStart, source, static_cast<std::size_t>(frame.rowBytes));
+        return;
+    }
+    const std::int32_t written = WrittenBytes(frame, target.placement);
+    if (written == 0 || target.offset < 0 || target.offset + written > frame.step) return;
+    const Span span{rowStart + static_cast<std::size_t>(start) * frame.step + target.offset, frame.step, source,
+                    stride, count};
+    const bool wide = frame.outputSampleBytes == 2;
+    switch (target.placement) {
+        case Placement::Store:
+            if (wide) {
+                target.inverted ? Store16<true>(span) : Store16<false>(span);
+            } else {
+                target.inverted ? Store8<true>(span) : Store8<false>(span);
+            }
+            break;
+        case Placement::Multiply:
+            if (wide) {
+                target.inverted ? Multiply16<true>(span) : Multiply16<false>(span);
+            } else {
+                target.inverted ? Multiply8<true>(span) : Multiply8<false>(span);
+            }
+            break;
+        case Placement::ExpandTable:
+            if (frame.colorTable != nullptr) ExpandTable(span, frame.colorTable);
+            break;
+        case Placement::ExpandBitmap:
+            ExpandBitmap(span);
+            break;
+        case Placement::SubtractBlack:
+            SubtractBlack(span);
+            break;
+        case Placement::Skip:
+        case Placement::CopyBits:
+            break;
+    }
+}
+
+}  // namespace
+
+void PlaceChannelRow(const PixelFrame& frame, const SampleTarget& target, std::int32_t row,
+                     const std::uint8_t* source, std::int32_t length, std::int32_t start) noexcept {
+    length = std::min(length, frame.columns);
+    if (length <= 0) return;
+    start = std::max(start, 0);
+    if (start > frame.columns - length) start = frame.columns - length;
+    PlaceSpan(frame, target, row, start, source, frame.sourceSampleBytes, length);
+}
+
+void FillSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t row, std::uint16_t value,
+              std::int32_t start, std::int32_t end) noexcept {
+    start = std::max(start, 0);
+    end = std::min(end, frame.columns);
+    const std::uint8_t sample[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    PlaceSpan(frame, target, row, start, sample, 0, end - start);
+}
+
+}  // namespace imbrel

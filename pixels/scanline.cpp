@@ -1,0 +1,98 @@
+// Reading, unpacking and spreading the stored rows of one channel.
+#include "pixels/scanline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/current_stream.h"
+#include "pixels/color_modes.h"
+
+namespace imbrel {
+namespace {
+
+// Bits are spread from the end backwards so that the row can be spread where it was stored:
+// pixel x never reads a byte beyond x, and every byte above x is already written.
+void SpreadBits(std::uint8_t* row, std::int32_t width) noexcept {
+    for (std::int32_t x = width - 1; x >= 0; --x) {
+        const std::uint8_t bit = (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        row[x] = static_cast<std::uint8_t>(bit ^ 1u);  // a set bit is black, index 0
+    }
+}
+
+void SpreadSamples(std::uint8_t* row, std::int32_t width, std::int32_t bitDepth) noexcept {
+    const unsigned mask = (1u << bitDepth) - 1u;
+    for (std::int32_t x = width - 1; x >= 0; --x) {
+        const std::int64_t firstBit = static_cast<std::int64_t>(x) * bitDepth;
+        const std::int64_t index = firstBit >> 3;
+        const int offset = static_cast<int>(firstBit & 7);
+        unsigned bits = static_cast<unsigned>(row[index]) << 8;
+        if (offset + bitDepth > 8) bits |= row[index + 1];
+        row[x] = static_cast<std::uint8_t>((bits >> (16 - offset - bitDepth)) & mask);
+    }
+}
+
+void InvertBytes(std::uint8_t* bytes, std::int64_t count) noexcept {
+    for (std::int64_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+}
+
+}  // namespace
+
+void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_t* destination,
+               std::int32_t count) noexcept {
+    std::int32_t produced = 0;
+    std::int32_t consumed = 0;
+    while (produced < count && consumed < sourceBytes) {
+        const auto header = static_cast<std::int8_t>(source[consumed++]);
+        const std::int32_t left = count - produced;
+        if (header >= 0) {
+            const std::int32_t n = std::min({header + 1, left, sourceBytes - consumed});
+            std::memcpy(destination + produced, source + consumed, static_cast<std::size_t>(n));
+            consumed += n;
+            produced += n;
+        } else {
+            if (consumed >= sourceBytes) break;  // a repeat without its byte
+            const std::int32_t n = std::min(1 - header, left);
+            std::memset(destination + produced, source[consumed++], static_cast<std::size_t>(n));
+            produced += n;
+        }
+    }
+    if (produced < count) std::memset(destination + produced, 0, static_cast<std::size_t>(count - produced));
+}
+
+ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
+                        std::int32_t byteCount, std::int32_t width) noexcept {
+    const auto stored = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
+    if (document.compression == 1) {
+        if (byteCount > 0) {
+            const ZelResult result = ReadStreamBytes(source, byteCount);
+            if (result != 0) return kZelErr_ReadFailed;
+        }
+        UnpackRow(source, byteCount, row, stored);
+        return 0;
+    }
+    if (byteCount > 0) {
+        const ZelResult result = ReadStreamBytes(row, byteCount);
+        if (result != 0) return kZelErr_ReadFailed;
+    }
+    const std::int32_t taken = std::max(byteCount, 0);
+    if (taken < stored) std::memset(row + taken, 0, static_cast<std::size_t>(stored - taken));
+    return 0;
+}
+
+void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width) noexcept {
+    if (document.bitDepth == 1) {
+        SpreadBits(row, width);
+    } else if (document.bitDepth < 8) {
+        SpreadSamples(row, width, document.bitDepth);
+    }
+    if (document.colorMode == kColorModeCMYK) InvertBytes(row, DecodedRowBytes(document.bitDepth, width));
+}
+
+ZelResult ReadChannelRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
+                         std::int32_t byteCount, std::int32_t width) noexcept {
+    const ZelResult result = ReadStoredRow(document, source, row, byteCount, width);
+    if (result == 0) ExpandRow(document, row, width);
+    return result;
+}
+
+}  // namespace imbrel

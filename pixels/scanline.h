@@ -1,0 +1,41 @@
+// Decoding one stored row of one channel: raw or run-length packed, spread to one sample per pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "document/document_state.h"
+
+namespace imbrel {
+
+// Bytes a raw row of `width` samples of `bitDepth` bits occupies (16-bit samples: two bytes each).
+constexpr std::int64_t StoredRowBytes(std::int32_t bitDepth, std::int64_t width) noexcept {
+    return (static_cast<std::int64_t>(bitDepth) * width + 7) / 8;
+}
+
+// Bytes of a decoded row: one per pixel, two (most significant first) for 16-bit documents.
+constexpr std::int64_t DecodedRowBytes(std::int32_t bitDepth, std::int64_t width) noexcept {
+    return bitDepth == 16 ? 2 * width : width;
+}
+
+// Unpacks runs from the `sourceBytes` packed bytes into exactly `count` bytes. Runs are cut at the
+// row's end; a row whose runs end early (or whose last run lacks bytes) is completed with zeros.
+void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_t* destination,
+               std::int32_t count) noexcept;
+
+// Reads the row's `byteCount` stored bytes and leaves its samples in `row` as stored:
+// StoredRowBytes(bitDepth, width) bytes, unpacked when the channel is packed (compression 1),
+// otherwise taken as they are and completed with zeros. `source` is used only for packed rows.
+// Both buffers hold at least max(byteCount, DecodedRowBytes(bitDepth, width)) bytes.
+ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
+                        std::int32_t byteCount, std::int32_t width) noexcept;
+
+// Turns a row left by ReadStoredRow into its decoded form in place: 1-bit rows give 0 for a set
+// bit and 1 for a clear one, 2- to 7-bit rows one sample value per pixel (most significant bits
+// first), and every sample of a CMYK document is inverted.
+void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width) noexcept;
+
+// ReadStoredRow, then ExpandRow: `row` holds DecodedRowBytes(bitDepth, width) bytes afterwards.
+ZelResult ReadChannelRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
+                         std::int32_t byteCount, std::int32_t width) noexcept;
+
+}  // namespace imbrel

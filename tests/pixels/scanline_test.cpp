@@ -1,0 +1,147 @@
+// Run-length rows, bit depths and CMYK inversion of one stored channel row.
+#include "pixels/scanline.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/pixels/pixel_fixture.h"
+
+namespace pixels_test {
+namespace {
+
+using docwriter::Bytes;
+
+Bytes Repeat(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
+
+struct UnpackCase {
+    const char* what;
+    Bytes packed;
+    std::int32_t count;
+    Bytes expected;
+};
+
+TEST(UnpackRowTest, RunsFillExactlyTheRow) {
+    const UnpackCase cases[] = {
+        {"literal then repeat", {0x02, 0x41, 0x42, 0x43, 0xFE, 0x44}, 6, {0x41, 0x42, 0x43, 0x44, 0x44, 0x44}},
+        {"0x80 repeats 129 times", {0x80, 0x55}, 129, Repeat(129, 0x55)},
+        {"0x80 cut at a short row", {0x80, 0x55}, 5, Repeat(5, 0x55)},
+        {"literal cut at the row's end", {0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}, 3, {0x01, 0x02, 0x03}},
+        {"runs that end early leave zeros", {0x01, 0x0A, 0x0B}, 5, {0x0A, 0x0B, 0, 0, 0}},
+        {"a literal short of its bytes", {0x04, 0x01, 0x02}, 5, {0x01, 0x02, 0, 0, 0}},
+        {"a repeat without its byte", {0x03, 0x07, 0x08, 0x09, 0x0A, 0xFE}, 6, {0x07, 0x08, 0x09, 0x0A, 0, 0}},
+        {"no stored bytes", {}, 4, {0, 0, 0, 0}},
+        {"no pixels", {0x00, 0x11}, 0, {}},
+    };
+    for (const UnpackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Exactly sized: the sanitizer sees any read past the stored bytes.
+        const std::vector<std::uint8_t> packed(c.packed.begin(), c.packed.end());
+        std::vector<std::uint8_t> out(c.expected.size() + 4, 0xEE);
+        imbrel::UnpackRow(packed.data(), static_cast<std::int32_t>(packed.size()), out.data(), c.count);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + c.count), c.expected);
+        EXPECT_EQ(Bytes(out.begin() + c.count, out.end()), Repeat(4, 0xEE)) << "wrote past the row";
+    }
+}
+
+struct RowCase {
+    const char* what;
+    std::int16_t bitDepth;
+    std::int32_t colorMode;
+    std::int16_t compression;
+    Bytes stored;
+    std::int32_t width;
+    Bytes expected;
+};
+
+class ReadChannelRowTest : public PixelTest {
+protected:
+    void Check(const RowCase& c) {
+        SCOPED_TRACE(c.what);
+        document.bitDepth = c.bitDepth;
+        document.colorMode = c.colorMode;
+        document.compression = c.compression;
+        Bytes stream = c.stored;
+        stream.push_back(0x99);  // the next row's first byte, which must not be taken
+        StreamOver(stream);
+        const std::size_t size = c.stored.size() + c.expected.size() + 8;
+        Bytes source(size, 0xEE);
+        Bytes row(size, 0xEE);
+        ASSERT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(),
+                                         static_cast<std::int32_t>(c.stored.size()), c.width),
+                  0);
+        EXPECT_EQ(Bytes(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected);
+        EXPECT_EQ(StreamPosition(), static_cast<std::int32_t>(c.stored.size()));
+    }
+};
+
+constexpr std::int32_t kRgb = 3;
+constexpr std::int32_t kCmyk = 4;
+constexpr std::int32_t kGrey = 1;
+
+TEST_F(ReadChannelRowTest, EightBitRows) {
+    const RowCase cases[] = {
+        {"raw", 8, kRgb, 0, {0x00, 0xFF, 0x0A}, 3, {0x00, 0xFF, 0x0A}},
+        {"raw CMYK is inverted", 8, kCmyk, 0, {0x00, 0xFF, 0x0A}, 3, {0xFF, 0x00, 0xF5}},
+        {"packed", 8, kRgb, 1, {0x02, 0x41, 0x42, 0x43, 0xFE, 0x44}, 6, {0x41, 0x42, 0x43, 0x44, 0x44, 0x44}},
+        {"packed CMYK is inverted after unpacking", 8, kCmyk, 1, {0xFE, 0x00}, 3, {0xFF, 0xFF, 0xFF}},
+        {"compression 2 is taken as stored", 8, kRgb, 2, {0x80, 0x55}, 2, {0x80, 0x55}},
+        {"compression 2 shorter than the row", 8, kRgb, 2, {0x07}, 3, {0x07, 0x00, 0x00}},
+        {"packed row ending early", 8, kRgb, 1, {0x00, 0x31}, 4, {0x31, 0x00, 0x00, 0x00}},
+    };
+    for (const RowCase& c : cases) Check(c);
+}
+
+TEST_F(ReadChannelRowTest, RowsBelowEightBits) {
+    const RowCase cases[] = {
+        {"1-bit: a set bit is 0", 1, 0, 0, {0xA5, 0xC0}, 10, {0, 1, 0, 1, 1, 0, 1, 0, 0, 0}},
+        {"1-bit packed", 1, 0, 1, {0x01, 0xA5, 0xC0}, 10, {0, 1, 0, 1, 1, 0, 1, 0, 0, 0}},
+        {"1-bit, bits past the row ignored", 1, kGrey, 0, {0x0F}, 3, {1, 1, 1}},
+        {"2-bit", 2, kGrey, 0, {0xC9, 0xC0}, 5, {3, 0, 2, 1, 3}},
+        {"3-bit samples across bytes", 3, kGrey, 0, {0xE6, 0x00}, 3, {7, 1, 4}},
+        {"4-bit", 4, kGrey, 0, {0xA5, 0xF0}, 3, {0xA, 0x5, 0xF}},
+        {"5-bit", 5, kGrey, 0, {0xF8, 0x40}, 3, {31, 1, 0}},
+        {"6-bit packed", 6, kGrey, 1, {0x02, 0x04, 0x20, 0xC3}, 4, {1, 2, 3, 3}},
+        {"7-bit", 7, kGrey, 0, {0xAA, 0xA8}, 2, {0x55, 0x2A}},
+    };
+    for (const RowCase& c : cases) Check(c);
+}
+
+TEST_F(ReadChannelRowTest, SixteenBitRowsKeepBothBytes) {
+    const RowCase cases[] = {
+        {"raw: two bytes per pixel", 16, kRgb, 0, {0x12, 0x34, 0xAB, 0xCD}, 2, {0x12, 0x34, 0xAB, 0xCD}},
+        {"raw CMYK inverts the whole sample", 16, kCmyk, 0, {0x12, 0x34, 0xAB, 0xCD}, 2, {0xED, 0xCB, 0x54, 0x32}},
+        {"packed unpacks to 2 x width", 16, kRgb, 1, {0xFF, 0x12, 0x03, 0x34, 0x56, 0x78, 0x9A}, 3,
+         {0x12, 0x12, 0x34, 0x56, 0x78, 0x9A}},
+        {"packed CMYK", 16, kCmyk, 1, {0xFD, 0x00}, 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const RowCase& c : cases) Check(c);
+}
+
+TEST_F(ReadChannelRowTest, FailedReadLeavesTheRow) {
+    for (std::int16_t compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        document.bitDepth = 8;
+        document.colorMode = kRgb;
+        document.compression = compression;
+        StreamOver({0x01, 0x02});
+        Bytes source(8, 0xEE);
+        Bytes row(8, 0xEE);
+        EXPECT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(), 4, 4), kZelErr_ReadFailed);
+        EXPECT_EQ(row, Repeat(8, 0xEE));
+    }
+}
+
+TEST_F(ReadChannelRowTest, StoredFormSkipsSpreading) {
+    document.bitDepth = 1;
+    document.colorMode = 0;
+    document.compression = 1;
+    StreamOver({0xFF, 0xA5});
+    Bytes source(4, 0xEE);
+    Bytes row(12, 0xEE);
+    ASSERT_EQ(imbrel::ReadStoredRow(document, source.data(), row.data(), 2, 12), 0);
+    EXPECT_EQ(Bytes(row.begin(), row.begin() + 2), (Bytes{0xA5, 0xA5}));
+}
+
+}  // namespace
+}  // namespace pixels_test
