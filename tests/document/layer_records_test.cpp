@@ -250,7 +250,11 @@ const RecordCase kRecordCases[] = {
          EXPECT_EQ(r.blendRangeCount, 2);
          EXPECT_STREQ(r.name, "after");
      }},
-    {"MaskOfNineteenBytesIsNotRead", [](Layer& l) { l.maskData(kMaskRect).defaultColor(200).dataLength(19).name("x"); },
+    {"MaskOfNineteenBytesIsNotRead",
+     [](Layer& l) {
+         l.maskData(kMaskRect).defaultColor(200).dataLength(19);
+         l.name("x");
+     },
      [](const LayerRecord& r) {
          ExpectNoMask(r);
          EXPECT_STREQ(r.name, "x");
