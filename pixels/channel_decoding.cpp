@@ -9,7 +9,8 @@ ZelResult DecodeChannel(const DocumentState& document, const PixelFrame& frame, 
                         const std::uint8_t* table) noexcept {
     ChannelRows rows;
     ZelResult result = rows.Open(document, table, document.decodeRows, document.decodeColumns);
-    const bool asStored = target.placement == Placement::CopyBits;
+    // Rows placed nowhere, and bitmap rows delivered as their bits, need no decoding.
+    const bool asStored = target.placement == Placement::CopyBits || target.placement == Placement::Skip;
     for (std::int32_t r = 0; result == 0 && r < document.decodeRows; ++r) {
         result = rows.ReadNext(document, asStored);
         if (result == 0) PlaceChannelRow(frame, target, r, rows.Row(), document.decodeColumns, 0);

@@ -38,9 +38,8 @@ ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* t
         for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, CountAt(table, r));
     }
     const auto decoded = static_cast<std::int32_t>(DecodedRowBytes(document.bitDepth, width));
-    const bool packed = table != nullptr && document.compression == 1;
-    if (packed && !ObtainBuffer(blocks_, std::max(largestCount, 1), &sourceBlock_, &source_)) return kZelErr_NoMemory;
-    if (!ObtainBuffer(blocks_, std::max({decoded, largestCount, 1}), &rowBlock_, &row_)) {
+    if (!ObtainBuffer(blocks_, std::max({largestCount, rawBytes_, 1}), &sourceBlock_, &source_)) return kZelErr_NoMemory;
+    if (!ObtainBuffer(blocks_, std::max(decoded, 1), &rowBlock_, &row_)) {
         Close();
         return kZelErr_NoMemory;
     }

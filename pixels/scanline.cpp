@@ -61,21 +61,17 @@ void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_
 
 ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
                         std::int32_t byteCount, std::int32_t width) noexcept {
+    // Bytes go to the source buffer first, so that a failed read leaves the row as it was.
     const auto stored = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
+    const std::int32_t taken = std::max(byteCount, 0);
+    if (taken > 0 && ReadStreamBytes(source, taken) != 0) return kZelErr_ReadFailed;
     if (document.compression == 1) {
-        if (byteCount > 0) {
-            const ZelResult result = ReadStreamBytes(source, byteCount);
-            if (result != 0) return kZelErr_ReadFailed;
-        }
-        UnpackRow(source, byteCount, row, stored);
+        UnpackRow(source, taken, row, stored);
         return 0;
     }
-    if (byteCount > 0) {
-        const ZelResult result = ReadStreamBytes(row, byteCount);
-        if (result != 0) return kZelErr_ReadFailed;
-    }
-    const std::int32_t taken = std::max(byteCount, 0);
-    if (taken < stored) std::memset(row + taken, 0, static_cast<std::size_t>(stored - taken));
+    const std::int32_t copied = std::min(taken, stored);
+    std::memcpy(row, source, static_cast<std::size_t>(copied));
+    if (copied < stored) std::memset(row + copied, 0, static_cast<std::size_t>(stored - copied));
     return 0;
 }
 

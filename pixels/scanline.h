@@ -22,10 +22,10 @@ constexpr std::int64_t DecodedRowBytes(std::int32_t bitDepth, std::int64_t width
 void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_t* destination,
                std::int32_t count) noexcept;
 
-// Reads the row's `byteCount` stored bytes and leaves its samples in `row` as stored:
+// Reads the row's `byteCount` stored bytes into `source` and leaves its samples in `row` as stored:
 // StoredRowBytes(bitDepth, width) bytes, unpacked when the channel is packed (compression 1),
-// otherwise taken as they are and completed with zeros. `source` is used only for packed rows.
-// Both buffers hold at least max(byteCount, DecodedRowBytes(bitDepth, width)) bytes.
+// otherwise taken as they are (cut, or completed with zeros). A failed read leaves `row` untouched.
+// `source` holds at least byteCount bytes, `row` at least DecodedRowBytes(bitDepth, width).
 ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
                         std::int32_t byteCount, std::int32_t width) noexcept;
 
