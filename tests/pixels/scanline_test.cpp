@@ -87,6 +87,8 @@ TEST_F(ReadChannelRowTest, EightBitRows) {
         {"packed CMYK is inverted after unpacking", 8, kCmyk, 1, {0xFE, 0x00}, 3, {0xFF, 0xFF, 0xFF}},
         {"compression 2 is taken as stored", 8, kRgb, 2, {0x80, 0x55}, 2, {0x80, 0x55}},
         {"compression 2 shorter than the row", 8, kRgb, 2, {0x07}, 3, {0x07, 0x00, 0x00}},
+        {"compression 2 longer than the row: all read, the row's bytes kept", 8, kRgb, 2, {0x07, 0x08, 0x09}, 2,
+         {0x07, 0x08}},
         {"packed row ending early", 8, kRgb, 1, {0x00, 0x31}, 4, {0x31, 0x00, 0x00, 0x00}},
     };
     for (const RowCase& c : cases) Check(c);
