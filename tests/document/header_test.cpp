@@ -97,7 +97,7 @@ const HeaderCase kHeaderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, HeaderTest, ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ParserTest, CheckHeaderWithoutStreamRefusesAndReadsNothing) {
     SetFields(document, kEarlier);
@@ -173,7 +173,7 @@ const ColorModeCase kColorModeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sections, ColorModeDataTest, ::testing::ValuesIn(kColorModeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ParserTest, ColorTableInterleavesThePlanes) {
     Bytes red(256), green(256), blue(256);
@@ -223,7 +223,7 @@ const CutCase kCutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ColorModeCutTest, ::testing::ValuesIn(kCutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace parsertest
