@@ -216,6 +216,20 @@ TEST_P(ColorModeCutTest, FailsAndKeepsTheNewTable) {
     EXPECT_EQ(document.colorTable != nullptr, lengthRead);
 }
 
+// A section that is refused must not leave the previous document's table in place.
+TEST_F(ParserTest, RefusedSectionLeavesNoEarlierTable) {
+    Open(IndexedWithTable().bytes());
+    ASSERT_EQ(imbrel::ReadHeader(document), kZelOk);
+    ASSERT_EQ(imbrel::ReadColorModeData(document), kZelOk);
+    Document shortTable = IndexedWithTable();
+    shortTable.colorModeData.cut = 700;
+    Open(shortTable.bytes());
+    ASSERT_EQ(imbrel::ReadHeader(document), kZelOk);
+    EXPECT_EQ(imbrel::ReadColorModeData(document), kZelErr_ReadFailed);
+    EXPECT_EQ(document.colorTable, nullptr);
+    EXPECT_EQ(host.Counts().liveBlocks, 0);
+}
+
 const CutCase kCutCases[] = {
     {"InsideTheLength", 28},
     {"InsideTheRedPlane", 30 + 100},
