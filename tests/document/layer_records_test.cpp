@@ -76,7 +76,11 @@ TEST_P(LayerSectionTest, ReadsOrSkipsTheSection) {
     EXPECT_EQ(static_cast<std::size_t>(document.layerSectionStart), layout.layerSection);
     EXPECT_EQ(static_cast<std::size_t>(document.layerSectionLength), layout.composite - layout.layerSection);
     if (c.expected != kZelOk) return;
-    EXPECT_EQ(static_cast<std::size_t>(Position()), c.position(layout));
+    const std::size_t position = c.position(layout);
+    EXPECT_EQ(static_cast<std::size_t>(Position()), position);
+    // Where records were read the channel data starts at the stream; a skipped section leaves it unwritten.
+    const bool skipped = position == layout.composite;
+    EXPECT_EQ(static_cast<std::size_t>(document.layerChannelDataStart), skipped ? 0 : position);
 }
 
 std::size_t SectionEnd(const Layout& layout) { return layout.composite; }
