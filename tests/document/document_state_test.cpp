@@ -131,10 +131,9 @@ struct RefusalCase {
 
 void ReadFailed(ZelResult result) { EXPECT_EQ(result, kZelErr_ReadFailed); }
 void NoMemory(ZelResult result) { EXPECT_EQ(result, kZelErr_NoMemory); }
-// A position the host cannot give is its own result, or inside a layer record a failed record.
-void PositionFailed(ZelResult result) {
-    EXPECT_TRUE(result == hostapp::kRefused || result == kZelErr_ReadFailed) << std::hex << result;
-}
+// The positions of the sections are taken before anything depends on them; the host's own
+// result is passed on.
+void HostResult(ZelResult result) { EXPECT_EQ(result, hostapp::kRefused); }
 
 // Every host call of the head parse refused in turn, on a state that already holds a parsed
 // document: the parse fails with the call's code, the state stays consistent and usable, and
@@ -142,8 +141,14 @@ void PositionFailed(ZelResult result) {
 TEST(RefusedCallTest, EachRefusalFailsTheParseAndLeavesAUsableState) {
     const Bytes bytes = EveryPart().bytes();
     const RefusalCase cases[] = {
-        {Call::Read, ReadFailed},          {Call::Allocate, NoMemory},          {Call::AllocateBlock, NoMemory},
-        {Call::LockBlock, NoMemory},       {Call::GetPosition, PositionFailed}, {Call::SetPosition, PositionFailed},
+        {Call::Read, ReadFailed},
+        {Call::Allocate, NoMemory},
+        {Call::AllocateBlock, NoMemory},
+        {Call::LockBlock, NoMemory},
+        {Call::GetPosition, HostResult},
+        // This document's head moves the stream only inside layer records, where any failure
+        // fails the record.
+        {Call::SetPosition, ReadFailed},
     };
     for (const RefusalCase& c : cases) {
         for (std::uint64_t n = 1;; ++n) {
