@@ -71,5 +71,45 @@ TEST_F(ImportTest, BitmapIsDeliveredInTheKindAskedFor) {
     }
 }
 
+TEST_F(ImportTest, GreyLayerWithMaskIsGreyAndAlpha) {
+    docwriter::Document doc = docwriter::Grey(3, 1);
+    doc.composite.planes = {docwriter::Plane(Bytes(3, 1))};
+    for (const bool isProtected : {false, true}) {
+        docwriter::Layer& layer = doc.addLayer({0, 0, 1, 3}).transparencyProtected(isProtected);
+        layer.channel(-1, docwriter::Plane(Bytes(3, 200))).channel(0, docwriter::Plane(Bytes{10, 20, 30}));
+        layer.userMask({0, 1, 1, 2}, docwriter::Plane(Bytes{128}));
+    }
+    const Bytes bytes = doc.bytes();
+    // The unprotected layer is offered as indexed pixels, so its sink asks for grey and alpha itself.
+    const std::optional<std::int32_t> asks[] = {kPixelKindIndexedAlpha, std::nullopt};
+    for (std::int32_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(SetDocument(bytes), 0);
+        ASSERT_EQ(SelectLayer(index), 0);
+        sink->Release();
+        sink.emplace(host);
+        sink->targetKind = asks[index];
+        ASSERT_EQ(Import(), 0);
+        EXPECT_EQ(Described().pixelKind, kPixelKindIndexedAlpha);
+        EXPECT_EQ(Described().samplesPerPixel, 2);
+        EXPECT_EQ(Described().rowBytes, 6);
+        EXPECT_EQ(sink->Pixels(), (Bytes{10, 0, 20, 100, 30, 0}));
+    }
+}
+
+TEST_F(ImportTest, SelectionOfAMissingLayerRefusesEveryImportUntilANewStorage) {
+    docwriter::Document doc = docwriter::Grey(2, 1);
+    doc.composite.planes = {docwriter::Plane(Bytes{5, 6})};
+    doc.addLayer({0, 0, 1, 1}).channel(0, docwriter::Plane(Bytes{7}));
+    ASSERT_EQ(SetDocument(doc.bytes()), 0);
+    EXPECT_EQ(SelectLayer(1), kZelErr_InvalidArgument);
+    EXPECT_EQ(Import(), kZelErr_InvalidArgument);
+    EXPECT_EQ(Import(), kZelErr_InvalidArgument);
+    EXPECT_TRUE(sink->Events().empty());
+    ASSERT_EQ(SetDocument(doc.bytes()), 0);
+    ASSERT_EQ(Import(), 0);
+    EXPECT_EQ(sink->Pixels(), (Bytes{5, 6}));
+}
+
 }  // namespace
 }  // namespace import_test
