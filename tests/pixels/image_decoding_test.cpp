@@ -191,6 +191,25 @@ TEST_F(ImageDecodingTest, LayerChannelsGoWhereTheirIdsSay) {
     }
 }
 
+TEST_F(ImageDecodingTest, SixteenBitLayerWithMaskKeepsItsSamplesOrTheirHighBytes) {
+    docwriter::Document doc = docwriter::Rgb16(2, 1);
+    doc.composite.planes = {Plane({1, 2}), Plane({3, 4}), Plane({5, 6})};
+    docwriter::Layer& layer = doc.addLayer({0, 0, 1, 2});
+    layer.channel(-1, Plane({0xFFFF, 0x8000}), docwriter::Packed).channel(0, Plane({0x1234, 0x5678}));
+    layer.channel(1, Plane({0x0102, 0x0304})).channel(2, Plane({0xA0B0, 0xC0D0}), docwriter::Packed);
+    layer.userMask({0, 0, 1, 1}, Plane({0x8000})).defaultColor(0x80);
+    const Bytes bytes = doc.bytes();
+    Bytes pixels;
+    ASSERT_EQ(Decode(bytes, 0, kPixelKindRGB16, &pixels), 0);
+    // Little-endian samples; the alpha is the transparency scaled by the mask, and by 0x8080 outside it.
+    EXPECT_EQ(pixels, (Bytes{0x34, 0x12, 0x02, 0x01, 0xB0, 0xA0, 0x00, 0x80,
+                             0x78, 0x56, 0x04, 0x03, 0xD0, 0xC0, 0x40, 0x40}));
+    document.ReleaseDocument();
+    document.BindServices(host.MemoryBlocks(), host.Allocator(), host.Services());
+    ASSERT_EQ(Decode(bytes, 0, kPixelKindRGBA, &pixels), 0);
+    EXPECT_EQ(pixels, (Bytes{0x12, 0x01, 0xA0, 0x80, 0x56, 0x03, 0xC0, 0x40}));
+}
+
 TEST_F(ImageDecodingTest, CompositeAfterAMaskedLayerIsPlacedUnchanged) {
     docwriter::Document doc = RgbLayer({0, 0, 2, 2});
     doc.layerAt(0).channel(-1, kAlpha).channel(0, kRed).channel(1, kGreen).channel(2, kBlue);

@@ -70,7 +70,9 @@ protected:
         ASSERT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(),
                                          static_cast<std::int32_t>(c.stored.size()), c.width),
                   0);
-        EXPECT_EQ(Bytes(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected);
+        const auto end = row.begin() + static_cast<std::ptrdiff_t>(c.expected.size());
+        EXPECT_EQ(Bytes(row.begin(), end), c.expected);
+        EXPECT_EQ(Bytes(end, row.end()), Repeat(static_cast<std::size_t>(row.end() - end), 0xEE)) << "wrote past the row";
         EXPECT_EQ(StreamPosition(), static_cast<std::int32_t>(c.stored.size()));
     }
 };
