@@ -71,6 +71,32 @@ TEST_F(ImportTest, BitmapIsDeliveredInTheKindAskedFor) {
     }
 }
 
+TEST_F(ImportTest, GreyOfFewerBitsIndexesItsRamp) {
+    for (const std::uint16_t depth : {2, 4, 7}) {
+        SCOPED_TRACE(depth);
+        const std::uint16_t top = static_cast<std::uint16_t>((1 << depth) - 1);
+        const std::vector<std::uint16_t> samples = {0, 1, static_cast<std::uint16_t>(top - 1), top, 1};
+        docwriter::Document doc = docwriter::Grey(5, 1, depth);
+        doc.composite.planes = {docwriter::Plane(samples)};
+        doc.composite.compression = depth == 4 ? docwriter::Packed : docwriter::Raw;
+        for (const std::int32_t target : {kPixelKindIndexed, kPixelKindRGB}) {
+            ASSERT_EQ(SetDocument(doc.bytes()), 0);
+            sink->Release();
+            sink.emplace(host);
+            sink->targetKind = target;
+            ASSERT_EQ(Import(), 0);
+            EXPECT_EQ(Described().colorCount, top + 1);
+            Bytes expected;
+            for (const std::uint16_t j : samples) {
+                const auto grey = static_cast<std::uint8_t>((j * 65535 / top) >> 8);
+                if (target == kPixelKindIndexed) expected.push_back(static_cast<std::uint8_t>(j));
+                else expected.insert(expected.end(), 3, grey);
+            }
+            EXPECT_EQ(sink->Pixels(), expected) << "target " << target;
+        }
+    }
+}
+
 TEST_F(ImportTest, GreyLayerWithMaskIsGreyAndAlpha) {
     docwriter::Document doc = docwriter::Grey(3, 1);
     doc.composite.planes = {docwriter::Plane(Bytes(3, 1))};
