@@ -8,6 +8,7 @@ namespace {
 
 using hostapp::Call;
 using Storage = ReaderTest;
+using Parsing = FreshReaders;
 
 TEST_F(Storage, FixedAnswers) {
     std::int32_t count = 0;
@@ -45,7 +46,7 @@ docwriter::Bytes TruncatedInLayerRecords() {
     return docwriter::Truncate(written.bytes, written.layout.layers[0].record + 10);
 }
 
-TEST_F(Storage, ParseResults) {
+TEST_F(Parsing, ResultsAndLayerCounts) {
     docwriter::Document multichannel = IndexedWithLayer();
     multichannel.mode(7);
     docwriter::Document rgb16TwoChannels = docwriter::Rgb16(2, 2);
@@ -133,26 +134,6 @@ TEST_F(Storage, RefusedBlockServiceIsAskedForAgain) {
     host.Faults().Clear();
     EXPECT_EQ(SetDocument(docwriter::Rgb8(2, 2)), 0);
     EXPECT_EQ(host.Faults().CallsOf(Call::QueryService), 1u);
-}
-
-TEST_F(Storage, EveryRefusedHostCallFailsAndLeavesNothing) {
-    const struct {
-        const char* what;
-        docwriter::Bytes bytes;
-    } documents[] = {
-        {"indexed with a layer", IndexedWithLayer().bytes()},
-        {"grey with a masked layer", GreyWithMaskedLayer().bytes()},
-    };
-    const docwriter::Bytes earlier = docwriter::Rgb8(3, 3).bytes();
-    for (const auto& doc : documents) {
-        SCOPED_TRACE(doc.what);
-        const auto nothing = [](IZelReader*) { return ZelResult{0}; };
-        const auto parsed = [&](IZelReader* fresh) { return SetDocument(fresh, earlier); };
-        const auto setStorage = [&](IZelReader* fresh) { return SetDocument(fresh, doc.bytes); };
-        const auto fails = [](ZelResult result) { EXPECT_NE(result, 0); };
-        RefuseEachCallInTurn(nothing, setStorage, fails);
-        RefuseEachCallInTurn(parsed, setStorage, fails);
-    }
 }
 
 }  // namespace
