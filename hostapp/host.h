@@ -218,7 +218,7 @@ public:
     Accounting& Counts() { return counts_; }
     const Accounting& Counts() const { return counts_; }
     void ResetPeak() { counts_.peakBlockBytes = counts_.liveBlockBytes; }
-    // Every new block starts filled with this byte (so reads of unwritten bytes show).
+    // Every new block and allocation starts filled with this byte (so reads of unwritten bytes show).
     void SetBlockFill(std::uint8_t fill) { blockFill_ = fill; }
     // Blocks that would take the live total above this many bytes are refused (none when 0).
     void SetBlockLimit(std::int64_t bytes) { blockLimit_ = bytes; }
