@@ -32,7 +32,7 @@ docwriter::Document TwoLayers() {
 }
 
 const std::vector<Expected> kPlainLayer = {
-    {"SelectorID", 7, kSelectorId},
+    Raw("SelectorID", 7, kSelectorId),
     Text("kZelSelectorKey_layerName", "Back"),
     Int32("kZelSelectorKey_layerIndex", 0),
     Rect("kZelSelectorKey_layerBounds", 0, 0, 1, 1),
@@ -45,11 +45,11 @@ const std::vector<Expected> kPlainLayer = {
     Boolean("kZelSelectorKey_visible", 1),
     Boolean("kZelSelectorKey_hasMask", 0),
     Int32("kZelSelectorKey_numBlendRanges", 0),
-    {"kZelSelectorKey_blendRanges", 8, {}},
+    Raw("kZelSelectorKey_blendRanges", 8, {}),
 };
 
 const std::vector<Expected> kMaskedLayer = {
-    {"SelectorID", 7, kSelectorId},
+    Raw("SelectorID", 7, kSelectorId),
     Text("kZelSelectorKey_layerName", "\xC4pfel"),
     Int32("kZelSelectorKey_layerIndex", 1),
     Rect("kZelSelectorKey_layerBounds", 10, 20, 110, 70),
@@ -67,7 +67,7 @@ const std::vector<Expected> kMaskedLayer = {
     Boolean("kZelSelectorKey_maskEnable", 1),
     Boolean("kZelSelectorKey_maskInverted", 1),
     Int32("kZelSelectorKey_numBlendRanges", 10),
-    {"kZelSelectorKey_blendRanges", 8, Ranges(10)},
+    Raw("kZelSelectorKey_blendRanges", 8, Ranges(10)),
 };
 
 TEST_F(LayerProperties, EveryKeyOfAPlainAndAMaskedLayer) {

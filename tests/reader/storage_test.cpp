@@ -1,6 +1,9 @@
 // The reader's fixed answers and SetStorage: parse results, services, references and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "tests/reader/reader_fixture.h"
 
 namespace reader_test {
@@ -84,6 +87,42 @@ TEST_F(Parsing, ResultsAndLayerCounts) {
         fresh->Release();
         EXPECT_TRUE(host.Clean()) << host.Describe();
     }
+}
+
+TEST_F(Parsing, AFileStorageReadsLikeAMemoryOne) {
+    const std::string path = testing::TempDir() + "reader-storage-test.imb";
+    const docwriter::Bytes bytes = IndexedWithLayer().bytes();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    IZelReader* fresh = Create<IZelReader>(zel_id::kReader);
+    IZelUnknown* storage = host.NewFileStorage(path);
+    EXPECT_EQ(fresh->SetStorage(storage), 0);
+    storage->Release();
+    std::int32_t layers = 0;
+    fresh->GetLayerCount(&layers);
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(host.Counts().openStreams, 0);
+    fresh->Release();
+    std::remove(path.c_str());
+}
+
+TEST_F(Storage, TheStreamIsMadeWithTheFormatRecord) {
+    ASSERT_EQ(SetDocument(docwriter::Rgb8(2, 2)), 0);
+    EXPECT_EQ(host.LastFormatName(), "kZelCfFormat_IB30");
+    const StreamFormatSpec& asked = host.LastLookUpSpec();
+    EXPECT_EQ(asked.kind, 0);
+    EXPECT_EQ(asked.offset, 0);
+    EXPECT_EQ(asked.flags, 1);
+    EXPECT_EQ(asked.limitLow, -1);
+    EXPECT_EQ(asked.limitHigh, 0x7FFFFFFF);
+    // The factory gets the record as the lookup left it.
+    const StreamFormatSpec& created = host.LastStreamSpec();
+    EXPECT_EQ(created.kind, hostapp::kLookedUpFormat.kind);
+    EXPECT_EQ(created.unwritten, asked.unwritten);
+    EXPECT_EQ(created.offset, hostapp::kLookedUpFormat.offset);
+    EXPECT_EQ(created.flags, hostapp::kLookedUpFormat.flags);
+    EXPECT_EQ(created.limitLow, hostapp::kLookedUpFormat.limitLow);
+    EXPECT_EQ(created.limitHigh, hostapp::kLookedUpFormat.limitHigh);
 }
 
 TEST_F(Storage, NoStorageReleasesTheHeldOnesAndOpensNothing) {
