@@ -140,6 +140,23 @@ TEST_F(Storage, NoStorageReleasesTheHeldOnesAndOpensNothing) {
     selection->Release();
 }
 
+TEST_F(Storage, SelectionBeforeAnyParseCallsNoMissingService) {
+    hostapp::PropertyBag* first = host.NewBag();
+    const std::int32_t index = 0;
+    first->PutValue(kZelValueInt32, &index, sizeof index, "kZelSelectorKey_layerIndex");
+    EXPECT_EQ(reader->SelectLayer(first), kZelErr_InvalidArgument) << "no layers yet";
+    EXPECT_EQ(reader->SelectLayer(nullptr), kZelErr_NotThisFormat) << "no colour mode yet";
+
+    // A format check gives the reader a grey header, but no block service for its ramp.
+    docwriter::Document grey = docwriter::Grey(4, 4);
+    host.AddMemoryFile("grey", grey.bytes());
+    const hostapp::FileSpecification file = hostapp::Host::MakeFileSpecification("grey");
+    ASSERT_EQ(reader->CanReadFile(&file, nullptr), 0);
+    EXPECT_EQ(reader->SelectLayer(nullptr), kZelErr_NoMemory);
+    EXPECT_EQ(host.Faults().CallsOf(Call::AllocateBlock), 0u);
+    first->Release();
+}
+
 TEST_F(Storage, AnotherStorageEndsTheSelection) {
     ASSERT_EQ(SetDocument(IndexedWithLayer()), 0);
     IZelPropertyBag* own = nullptr;
