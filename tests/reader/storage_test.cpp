@@ -58,6 +58,8 @@ TEST_F(Parsing, ResultsAndLayerCounts) {
     foreign.signature("IMBX");
     docwriter::Document version2 = docwriter::Rgb8(2, 2);
     version2.version(2);
+    docwriter::Document badResource = IndexedWithLayer();
+    badResource.resource(1000, {1, 2}).sizeField = 0x80000000u;
     const struct {
         const char* what;
         docwriter::Bytes bytes;
@@ -74,6 +76,7 @@ TEST_F(Parsing, ResultsAndLayerCounts) {
         {"cut inside the header", docwriter::Truncate(docwriter::Rgb8(2, 2).bytes(), 10), kZelErr_ReadFailed, 0},
         {"cut inside a layer record", TruncatedInLayerRecords(), kZelErr_ReadFailed, 0},
         {"a bad blend signature", WithBadBlendSignature(), kZelErr_ReadFailed, 0},
+        {"a resource size with its top bit set", badResource.bytes(), kZelErr_BadResources, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
