@@ -123,11 +123,6 @@ Offer CMYKOffer(std::int16_t channels) noexcept {
 
 }  // namespace
 
-std::int32_t SelectionChannelCount(const DocumentState& document) noexcept {
-    const LayerRecord* layer = SelectedLayer(document);
-    return layer != nullptr ? std::int32_t{layer->channelCount} : std::int32_t{document.channelCount};
-}
-
 ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int16_t channels,
                           std::int32_t columns, std::int32_t rows) noexcept {
     if (document.colorMode == kColorModeGreyscale || document.colorMode == kColorModeDuotone)

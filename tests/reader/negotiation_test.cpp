@@ -286,22 +286,14 @@ TEST_F(Negotiation, IndexedWithoutATableIsNoMemory) {
     EXPECT_EQ(NegotiateComposite(), kZelErr_NoMemory);
 }
 
-TEST_F(Negotiation, SelectionChannelCountCountsTheMask) {
-    Header(3, 8, 3);
-    AddLayers({{-1, 0, 1, 2, -2}});
-    EXPECT_EQ(imbrel::SelectionChannelCount(document), 3);
-    document.selectedLayer = 0;
-    EXPECT_EQ(imbrel::SelectionChannelCount(document), 5);
-}
-
 TEST_F(Negotiation, ASelectionTheParseNoLongerHasReadsNoRecord) {
     // A later parse may find fewer layers than the selection named.
     Header(1, 8, 2);
-    imbrel::LayerRecord* layers = AddLayers({{-1, 0}});
+    imbrel::LayerRecord* layers = AddLayers({{0, -2}});
     layers[0].transparencyProtected = 1;
     document.selectedLayer = 1;
-    EXPECT_EQ(imbrel::SelectionChannelCount(document), 2);
     ASSERT_EQ(NegotiateComposite(), 0);
+    EXPECT_EQ(layout.pixels.samplesPerPixel, 2);
     EXPECT_EQ(layout.layoutCode, 2);
     EXPECT_EQ(layout.alpha.hasAlpha, 0);
 }
