@@ -98,6 +98,23 @@ TEST_F(Announced, WithoutTheBlockServiceNothingIsParsedOrImported) {
     sink.Release();
 }
 
+TEST_F(Announced, ABitmapWithoutItsTwoColourTableEndsAsNoMemory) {
+    ASSERT_EQ(SetDocument(BitmapWithLayer()), 0);
+    hostapp::RecordingSink sink(host);
+    host.Faults().RefuseNthOf(Call::AllocateBlock, 1);  // the import's first block is the table's
+    EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), kZelErr_NoMemory);
+    host.Faults().Clear();
+    sink.Release();
+    ASSERT_EQ(sink.Events().size(), 1u);
+    EXPECT_EQ(sink.Events()[0].call, Call::BeginImage) << "no description without its table";
+
+    hostapp::CollectingSink whole(host);
+    EXPECT_EQ(reader->ReadIntoReceptor(&whole, &zel_id::kPixelSink), 0);
+    whole.Release();
+    EXPECT_EQ(whole.Image().pixels.colorCount, 2);
+    EXPECT_EQ(whole.Image().pixels.colorEntries[1].red, 65535);
+}
+
 TEST_F(Announced, AGreyLayerWhoseMaskIsItsAlphaDeliversTwoSamples) {
     // Layer 2 x 2 with a grey channel and a user mask over its left column, no transparency channel.
     docwriter::Document doc = docwriter::Grey(4, 3);

@@ -37,6 +37,14 @@ inline docwriter::Document GreyWithMaskedLayer() {
 }
 
 // Tests that make their own readers: the host must end clean while they run, so no reader is held for them.
+// A bitmap document with a layer: delivered as indexed pixels, it needs the two-colour table.
+inline docwriter::Document BitmapWithLayer() {
+    docwriter::Document doc = docwriter::Bitmap(10, 2);
+    doc.composite.planes = {Filled(20, 1)};
+    doc.addLayer({0, 0, 1, 8}).name("Ink").channel(0, Filled(8, 1));
+    return doc;
+}
+
 class FreshReaders : public LoadedModule {
 protected:
     // SetStorage on a new memory storage of the host's, which the reader then holds alone.

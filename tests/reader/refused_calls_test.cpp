@@ -62,7 +62,8 @@ TEST_F(RefusedCalls, EveryOperationOnEveryKindOfDocument) {
     };
 
     for (const auto& [name, bytes] : {std::pair{"indexed with a layer", IndexedWithLayer().bytes()},
-                                      std::pair{"grey with a masked layer", GreyWithMaskedLayer().bytes()}}) {
+                                      std::pair{"grey with a masked layer", GreyWithMaskedLayer().bytes()},
+                                      std::pair{"bitmap with a layer", BitmapWithLayer().bytes()}}) {
         SCOPED_TRACE(name);
         const auto parsed = [&](IZelReader* reader) { return SetDocument(reader, bytes); };
         const auto parsedAndSelected = [&](IZelReader* reader) {
