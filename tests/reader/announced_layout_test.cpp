@@ -98,6 +98,23 @@ TEST_F(Announced, WithoutTheBlockServiceNothingIsParsedOrImported) {
     sink.Release();
 }
 
+TEST_F(Announced, EachImportDecodesForItsOwnConversion) {
+    docwriter::Document doc = docwriter::Grey(3, 1);
+    doc.composite.planes = {docwriter::Plane(docwriter::Bytes{0, 128, 255})};
+    ASSERT_EQ(SetDocument(doc), 0);
+    hostapp::CollectingSink asRgb(host);
+    asRgb.targetKind = kPixelKindRGB;
+    EXPECT_EQ(reader->ReadIntoReceptor(&asRgb, &zel_id::kPixelSink), 0);
+    asRgb.Release();
+    EXPECT_EQ(asRgb.Image().bytes, (docwriter::Bytes{0, 0, 0, 128, 128, 128, 255, 255, 255}));
+
+    hostapp::CollectingSink asIndexed(host);
+    EXPECT_EQ(reader->ReadIntoReceptor(&asIndexed, &zel_id::kPixelSink), 0);
+    asIndexed.Release();
+    EXPECT_EQ(asIndexed.Image().pixels.rowBytes, 3);
+    EXPECT_EQ(asIndexed.Image().bytes, (docwriter::Bytes{0, 128, 255})) << "no table expansion left over";
+}
+
 TEST_F(Announced, ABitmapWithoutItsTwoColourTableEndsAsNoMemory) {
     ASSERT_EQ(SetDocument(BitmapWithLayer()), 0);
     hostapp::RecordingSink sink(host);
