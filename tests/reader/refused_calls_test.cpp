@@ -27,9 +27,6 @@ ZelResult WithDictionary(ZelResult result, IZelPropertyBag* bag) {
 
 TEST_F(RefusedCalls, EveryOperationOnEveryKindOfDocument) {
     const docwriter::Bytes earlier = docwriter::Rgb8(3, 3).bytes();
-    host.AddMemoryFile("doc", IndexedWithLayer().bytes());
-    const hostapp::FileSpecification file = hostapp::Host::MakeFileSpecification("doc");
-
     const auto nothing = [](IZelReader*) { return ZelResult{0}; };
     const auto selectLayer0 = [this](IZelReader* reader) {
         hostapp::PropertyBag* selection = host.NewBag();
@@ -65,6 +62,8 @@ TEST_F(RefusedCalls, EveryOperationOnEveryKindOfDocument) {
                                       std::pair{"grey with a masked layer", GreyWithMaskedLayer().bytes()},
                                       std::pair{"bitmap with a layer", BitmapWithLayer().bytes()}}) {
         SCOPED_TRACE(name);
+        host.AddMemoryFile(name, bytes);
+        const hostapp::FileSpecification file = hostapp::Host::MakeFileSpecification(name);
         const auto parsed = [&](IZelReader* reader) { return SetDocument(reader, bytes); };
         const auto parsedAndSelected = [&](IZelReader* reader) {
             const ZelResult result = parsed(reader);
