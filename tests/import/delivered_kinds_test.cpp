@@ -72,7 +72,7 @@ TEST_F(ImportTest, BitmapIsDeliveredInTheKindAskedFor) {
 }
 
 TEST_F(ImportTest, GreyOfFewerBitsIndexesItsRamp) {
-    for (const std::uint16_t depth : {2, 4, 7}) {
+    for (const std::uint16_t depth : {std::uint16_t{2}, std::uint16_t{4}, std::uint16_t{7}}) {
         SCOPED_TRACE(depth);
         const std::uint16_t top = static_cast<std::uint16_t>((1 << depth) - 1);
         const std::vector<std::uint16_t> samples = {0, 1, static_cast<std::uint16_t>(top - 1), top, 1};

@@ -81,7 +81,9 @@ TEST_F(ImportTest, SinkAnswersEndTheImportAsTheyShould) {
         const std::int64_t blocks = host.Counts().blocksRequested;
         EXPECT_EQ(Import(), c.result);
         EXPECT_EQ(Calls(), c.calls);
-        if (c.calls.size() <= 2) EXPECT_EQ(host.Counts().blocksRequested, blocks) << "nothing decoded";
+        if (c.calls.size() <= 2) {
+            EXPECT_EQ(host.Counts().blocksRequested, blocks) << "nothing decoded";
+        }
         EXPECT_EQ(host.Counts().liveBlocks, 0);
         EXPECT_EQ(host.Counts().openStreams, 0);
     }
@@ -150,7 +152,9 @@ TEST_F(ImportTest, EveryRefusedHostCallLeavesNothingBehind) {
         for (std::uint64_t n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << "layer " << selected << ", call " << n);
             ASSERT_EQ(SetDocument(bytes), 0);
-            if (selected >= 0) ASSERT_EQ(SelectLayer(selected), 0);
+            if (selected >= 0) {
+                ASSERT_EQ(SelectLayer(selected), 0);
+            }
             sink->Release();
             sink.emplace(host);
             host.Faults().RefuseNth(n);

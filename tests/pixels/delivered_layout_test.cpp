@@ -46,7 +46,9 @@ protected:
         document.channelCount = channels;
         document.columnCount = 2;
         document.rowCount = 1;
-        if (mode == 2 && document.colorTable == nullptr) EXPECT_EQ(document.ObtainColorTable(), 0);
+        if (mode == 2 && document.colorTable == nullptr) {
+            EXPECT_EQ(document.ObtainColorTable(), 0);
+        }
         imbrel::PixelLayout layout{};
         EXPECT_EQ(imbrel::NegotiateFormat(document, layout, channels, 2, 1), 0);
         EXPECT_EQ(imbrel::ConvertFormat(document, target, layout.pixels), 0);
@@ -132,7 +134,7 @@ TEST_F(DeliveredLayoutTest, CmykToRgbTakesBlackOffTheColour) {
     const PixelDescription converted = Converted(4, 8, 4, 0);
     imbrel::DeliveredLayout layout{};
     ASSERT_EQ(imbrel::DescribeDelivery(document, converted, &layout), 0);
-    for (std::uint8_t black : {0, 100}) {
+    for (const std::uint8_t black : {std::uint8_t{0}, std::uint8_t{100}}) {
         std::vector<std::uint8_t> block(6, 0xEE);
         const imbrel::PixelFrame frame{block.data(), 1, 2, 6, 3, 1, 1, nullptr};
         // Decoded ink amounts of cyan, magenta, yellow, then black.

@@ -123,7 +123,7 @@ TEST_F(ReadChannelRowTest, SixteenBitRowsKeepBothBytes) {
 }
 
 TEST_F(ReadChannelRowTest, FailedReadLeavesTheRow) {
-    for (std::int16_t compression : {0, 1}) {
+    for (const std::int16_t compression : {std::int16_t{0}, std::int16_t{1}}) {
         SCOPED_TRACE(compression);
         document.bitDepth = 8;
         document.colorMode = kRgb;
