@@ -101,6 +101,10 @@ TEST_F(CompositeImport, GreyRampsOfDepthsTwoToSeven) {
     }
 }
 
+TEST_F(CompositeImport, MoreRowsThanASigned16BitCounterHolds) {
+    ExpectCase({"grey", GreyMode, 8, 1, std::nullopt, {kPixelKindIndexed, 1}}, 2, 40000);
+}
+
 TEST_F(CompositeImport, ImageOfOneColumnAndOneRow) {
     for (const CompositeCase& c : kCases) ExpectCase(c, 1, 1);
 }

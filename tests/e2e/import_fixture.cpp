@@ -71,7 +71,9 @@ std::string CompareWithReference(const hostapp::CollectedImage& image, const Sou
     CompareField(out, "samplesPerPixel", pixels.samplesPerPixel, delivered.samples);
     CompareField(out, "bitsPerSample", pixels.bitsPerSample, ExpectedBitsPerSample(delivered));
     CompareField(out, "rowBytes", pixels.rowBytes, ExpectedRowBytes(source, delivered));
-    CompareField(out, "rowsReceived", image.rowsReceived, pixels.rows);
+    // An image of no bytes has no block to offer rows from.
+    const bool empty = std::int64_t{pixels.rows} * pixels.rowBytes == 0;
+    CompareField(out, "rowsReceived", image.rowsReceived, empty ? 0 : pixels.rows);
     if (const std::optional<ExpectedTable> table = ExpectedColorTable(source, delivered)) {
         CompareField(out, "colorCount", pixels.colorCount, table->count);
         for (int j = 0; j < 256; ++j) {

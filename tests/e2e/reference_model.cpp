@@ -41,7 +41,7 @@ bool RgbKind(std::int32_t kind) { return kind == kPixelKindRGB || kind == kPixel
 
 // a * b / full rounded to the nearest whole number, halves upward.
 std::uint32_t Product(std::uint32_t a, std::uint32_t b, std::uint32_t full) {
-    return (2 * a * b + full) / (2 * full);
+    return static_cast<std::uint32_t>((2 * std::uint64_t{a} * b + full) / (2 * std::uint64_t{full}));
 }
 
 // A stored sample at the delivered sample size: 16-bit samples give their high byte in 8-bit pixels.

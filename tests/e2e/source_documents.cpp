@@ -30,6 +30,18 @@ std::array<Bytes, 3> TestColorTable() {
     return table;
 }
 
+// The colour-mode data: an indexed document's table; a duotone document's own data, which the
+// pixels do not depend on.
+void AddColorModeData(const Source& source, docwriter::Document& doc) {
+    if (source.mode == docwriter::IndexedMode) {
+        doc.colorTable(source.colorTable[0], source.colorTable[1], source.colorTable[2]);
+    } else if (source.mode == docwriter::DuotoneMode) {
+        Bytes data(26);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(0xC3 ^ i);
+        doc.colorModeData.content = data;
+    }
+}
+
 std::uint32_t Seed(std::uint16_t mode, std::size_t channel) { return 31u * mode + 7u * static_cast<std::uint32_t>(channel) + 1u; }
 
 }  // namespace
@@ -92,9 +104,7 @@ docwriter::Document CompositeDocument(const Source& source, std::uint16_t compre
     docwriter::Document doc(source.mode, source.depth, static_cast<std::uint32_t>(source.bounds.Width()),
                             static_cast<std::uint32_t>(source.bounds.Height()),
                             static_cast<std::uint16_t>(source.channels.size()));
-    if (source.mode == docwriter::IndexedMode) {
-        doc.colorTable(source.colorTable[0], source.colorTable[1], source.colorTable[2]);
-    }
+    AddColorModeData(source, doc);
     for (const SourceChannel& channel : source.channels) doc.composite.planes.emplace_back(channel.samples);
     doc.composite.compression = compression;
     return doc;
@@ -104,9 +114,7 @@ docwriter::Document LayerDocument(const Source& source, bool transparencyProtect
                                   const std::vector<std::uint16_t>& compressions) {
     const std::int16_t colors = DocumentColors(source.mode);
     docwriter::Document doc(source.mode, source.depth, kDocumentColumns, kDocumentRows, static_cast<std::uint16_t>(colors));
-    if (source.mode == docwriter::IndexedMode) {
-        doc.colorTable(source.colorTable[0], source.colorTable[1], source.colorTable[2]);
-    }
+    AddColorModeData(source, doc);
     for (std::int16_t i = 0; i < colors; ++i) {
         doc.composite.planes.emplace_back(Pattern(std::size_t{kDocumentColumns} * kDocumentRows, source.depth, 99u + i));
     }
