@@ -1,5 +1,6 @@
 // The composite image of every colour mode and depth, imported into a sink of each target kind.
 #include <optional>
+#include <utility>
 
 #include "tests/e2e/import_fixture.h"
 #include "tests/e2e/source_documents.h"
@@ -39,6 +40,9 @@ const CompositeCase kCases[] = {
     {"grey with a second channel as offered: dropped", GreyMode, 8, 2, std::nullopt, {kPixelKindIndexed, 1}},
     {"grey with a second channel kept", GreyMode, 8, 2, kPixelKindIndexedAlpha, {kPixelKindIndexedAlpha, 2}},
     {"grey with a second channel to RGBA", GreyMode, 8, 2, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"grey with two further channels kept", GreyMode, 8, 3, kPixelKindIndexedAlpha, {kPixelKindIndexedAlpha, 3}},
+    {"grey 16 with a second channel to RGBA", GreyMode, 16, 2, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"grey 16 with a second channel kept", GreyMode, 16, 2, kPixelKindIndexedAlpha, {kPixelKindIndexedAlpha, 2}},
     {"duotone 8", DuotoneMode, 8, 1, std::nullopt, {kPixelKindIndexed, 1}},
     {"duotone 8 to RGB", DuotoneMode, 8, 1, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"duotone 16 to RGB", DuotoneMode, 16, 1, kPixelKindRGB, {kPixelKindRGB, 3}},
@@ -58,6 +62,11 @@ const CompositeCase kCases[] = {
     {"RGB 16 with alpha to RGBA 8", RgbMode, 16, 4, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     {"RGB 16 with alpha to RGB 8", RgbMode, 16, 4, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"RGB 16 with two further channels to RGBA 8", RgbMode, 16, 5, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"RGB 8 asked for a kind that does not exist", RgbMode, 8, 3, 99, {kPixelKindRGB, 3}},
+    {"RGB 8 asked for RGB 16", RgbMode, 8, 3, kPixelKindRGB16, {kPixelKindRGB, 3}},
+    {"grey asked for CMYK", GreyMode, 8, 1, kPixelKindCMYK, {kPixelKindIndexed, 1}},
+    {"bitmap asked for RGBA: kept as bits", BitmapMode, 1, 1, kPixelKindRGBA, {kPixelKindBitmap, 1}},
+    {"CMYK asked for a negative kind", CmykMode, 8, 4, -1, {kPixelKindCMYK, 4}},
     {"CMYK: inks", CmykMode, 8, 4, std::nullopt, {kPixelKindCMYK, 4}},
     {"CMYK to RGB", CmykMode, 8, 4, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"CMYK to RGBA: opaque", CmykMode, 8, 4, kPixelKindRGBA, {kPixelKindRGBA, 4}},
@@ -65,6 +74,8 @@ const CompositeCase kCases[] = {
     {"CMYK of 5 channels to RGB", CmykMode, 8, 5, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"CMYK of 5 channels to RGBA", CmykMode, 8, 5, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     {"CMYK 16", CmykMode, 16, 4, std::nullopt, {kPixelKindCMYK, 4}},
+    {"CMYK 16 of 5 channels", CmykMode, 16, 5, std::nullopt, {kPixelKindCMYK, 5}},
+    {"CMYK 16 of 5 channels to RGB", CmykMode, 16, 5, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"CMYK 16 of 5 channels to RGBA", CmykMode, 16, 5, kPixelKindRGBA, {kPixelKindRGBA, 4}},
 };
 
@@ -103,6 +114,19 @@ TEST_F(CompositeImport, GreyRampsOfDepthsTwoToSeven) {
 
 TEST_F(CompositeImport, MoreRowsThanASigned16BitCounterHolds) {
     ExpectCase({"grey", GreyMode, 8, 1, std::nullopt, {kPixelKindIndexed, 1}}, 2, 40000);
+}
+
+// The image is decoded into one block through row buffers taken once per channel, whatever its height.
+TEST_F(CompositeImport, HostMemoryRequestsDoNotGrowWithTheRows) {
+    auto requestsFor = [this](std::uint32_t rows) {
+        const Source source = CompositeSource(RgbMode, 8, 40, rows, 4);
+        const std::int64_t blocksBefore = host.Counts().blocksRequested;
+        const std::int64_t allocationsBefore = host.Counts().allocationsRequested;
+        EXPECT_EQ(Import(CompositeDocument(source, docwriter::Packed).bytes(), std::nullopt, std::nullopt).result, 0);
+        return std::pair(host.Counts().blocksRequested - blocksBefore,
+                         host.Counts().allocationsRequested - allocationsBefore);
+    };
+    EXPECT_EQ(requestsFor(4), requestsFor(400));
 }
 
 TEST_F(CompositeImport, ImageOfOneColumnAndOneRow) {
