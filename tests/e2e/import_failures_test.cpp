@@ -106,8 +106,8 @@ TEST_F(ImportFailure, DocumentCutAnywhereInItsPixelDataIsRefused) {
         for (std::size_t cut = first; cut < end; ++cut) {
             SCOPED_TRACE(testing::Message() << c.name << ", cut after " << cut << " of " << written.bytes.size()
                                             << " bytes");
-            const Imported imported =
-                Import(docwriter::Truncate(written.bytes, cut), c.layer ? std::optional(kLayer) : std::nullopt, c.target);
+            const std::optional<std::int32_t> layer = c.layer ? std::optional(kLayer) : std::nullopt;
+            const Imported imported = Import(docwriter::Truncate(written.bytes, cut), layer, c.target);
             EXPECT_NE(imported.result, 0);
             EXPECT_EQ(imported.image.rowsReceived, 0);
             EXPECT_FALSE(imported.image.ended);

@@ -52,7 +52,8 @@ const LayerCase kCases[] = {
     {"grey with transparency and mask to RGBA", GreyMode, 8, {-1, 0, -2}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     {"grey with transparency to RGB", GreyMode, 8, {-1, 0}, true, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"grey 16 with transparency and mask", GreyMode, 16, {-1, 0, -2}, true, std::nullopt, {kPixelKindIndexedAlpha, 2}},
-    {"grey 16 with transparency and mask to RGBA", GreyMode, 16, {-1, 0, -2}, true, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"grey 16 with transparency and mask to RGBA", GreyMode, 16, {-1, 0, -2}, true, kPixelKindRGBA,
+     {kPixelKindRGBA, 4}},
     {"grey 3", GreyMode, 3, {0}, false, std::nullopt, {kPixelKindIndexed, 1}},
     {"grey 5 to RGB", GreyMode, 5, {0}, false, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"duotone with protected transparency", DuotoneMode, 8, {-1, 0}, true, std::nullopt, {kPixelKindIndexedAlpha, 2}},
@@ -238,6 +239,43 @@ TEST_F(LayerImport, OneReaderImportsLayersAndTheCompositeInTurn) {
     importInto(kPixelKindRGB, composite, {kPixelKindRGB, 3});
     ASSERT_EQ(Select(reader, kLayer), 0);
     importInto(kPixelKindIndexed, layer, {kPixelKindIndexed, 1});
+    reader->Release();
+}
+
+// An import lays a relative mask where the layer is, and leaves the layer's record as it was read.
+TEST_F(LayerImport, RelativeMaskReadsTheSameInTheDictionaryAfterAnImport) {
+    const SourceMask relative = {{-1, -1, 2, 3}, 200, true};
+    const Source layer = LayerSource(RgbMode, 8, kBounds, {-1, 0, 1, 2, -2}, relative);
+    const docwriter::Bytes bytes = LayerDocument(layer, false, {docwriter::Packed}).bytes();
+    IZelReader* reader = Create<IZelReader>(zel_id::kReader);
+    ASSERT_NE(reader, nullptr);
+    IZelUnknown* storage = host.NewMemoryStorage(bytes);
+    ASSERT_EQ(reader->SetStorage(storage), 0);
+    storage->Release();
+    auto dictionary = [&] {
+        IZelPropertyBag* bag = nullptr;
+        EXPECT_EQ(reader->GetLayerProperties(kLayer, nullptr, &bag), 0);
+        if (bag == nullptr) return std::vector<hostapp::BagValue>{};
+        std::vector<hostapp::BagValue> values = static_cast<hostapp::PropertyBag*>(bag)->Values();
+        bag->Release();
+        return values;
+    };
+    const std::vector<hostapp::BagValue> before = dictionary();
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_EQ(Select(reader, kLayer), 0);
+    for (int import = 0; import < 2; ++import) {
+        hostapp::CollectingSink sink(host);
+        EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
+        EXPECT_EQ(CompareWithReference(sink.Image(), layer, {kPixelKindRGBA, 4}), "") << "import " << import;
+        EXPECT_EQ(sink.Release(), 0u);
+    }
+    const std::vector<hostapp::BagValue> after = dictionary();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].key, before[i].key);
+        EXPECT_EQ(after[i].bytes, before[i].bytes) << before[i].key;
+    }
     reader->Release();
 }
 

@@ -114,7 +114,8 @@ Bytes BitmapRows(const Source& source) {
         for (std::size_t i = 0; i < channel.samples.size(); ++i) {
             const std::size_t row = i / width;
             const std::size_t column = i % width;
-            if (channel.samples[i] != 0) rows[row * rowBytes + column / 8] |= static_cast<std::uint8_t>(0x80 >> column % 8);
+            if (channel.samples[i] == 0) continue;
+            rows[row * rowBytes + column / 8] |= static_cast<std::uint8_t>(0x80 >> column % 8);
         }
     }
     return rows;
@@ -169,7 +170,8 @@ void PlaceColorChannel(const Source& source, const Delivered& delivered, const S
             if (delivered.samples > 0) pixels.Put(row, column, 0, IndexOf(source, stored));
             continue;
         }
-        const std::int32_t sample = channel.id < documentColors ? channel.id : channel.id - documentColors + deliveredColors;
+        const std::int32_t sample =
+            channel.id < documentColors ? channel.id : channel.id - documentColors + deliveredColors;
         if (sample >= delivered.samples) continue;
         std::uint32_t value = Level(source, delivered, stored);
         // Delivered CMYK holds ink amounts, the inverse of what is stored.
@@ -205,7 +207,8 @@ void PlaceAlphaChannel(const Source& source, const Delivered& delivered, const S
     const std::size_t width = source.bounds.Width();
     for (std::size_t row = 0; row < source.bounds.Height(); ++row) {
         for (std::size_t column = 0; column < width; ++column) {
-            const std::uint32_t stored = mask ? MaskSample(source, channel, row, column) : channel.samples[row * width + column];
+            const std::uint32_t stored =
+                mask ? MaskSample(source, channel, row, column) : channel.samples[row * width + column];
             std::uint32_t value = Level(source, delivered, stored);
             // Delivered CMYK keeps every channel inverted; RGB made from CMYK gets alpha as stored.
             if (source.mode == docwriter::CmykMode && delivered.kind == kPixelKindCMYK) value = full - value;

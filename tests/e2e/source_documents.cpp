@@ -42,7 +42,9 @@ void AddColorModeData(const Source& source, docwriter::Document& doc) {
     }
 }
 
-std::uint32_t Seed(std::uint16_t mode, std::size_t channel) { return 31u * mode + 7u * static_cast<std::uint32_t>(channel) + 1u; }
+std::uint32_t Seed(std::uint16_t mode, std::size_t channel) {
+    return 31u * mode + 7u * static_cast<std::uint32_t>(channel) + 1u;
+}
 
 }  // namespace
 
@@ -113,10 +115,12 @@ docwriter::Document CompositeDocument(const Source& source, std::uint16_t compre
 docwriter::Document LayerDocument(const Source& source, bool transparencyProtected,
                                   const std::vector<std::uint16_t>& compressions) {
     const std::int16_t colors = DocumentColors(source.mode);
-    docwriter::Document doc(source.mode, source.depth, kDocumentColumns, kDocumentRows, static_cast<std::uint16_t>(colors));
+    docwriter::Document doc(source.mode, source.depth, kDocumentColumns, kDocumentRows,
+                            static_cast<std::uint16_t>(colors));
     AddColorModeData(source, doc);
     for (std::int16_t i = 0; i < colors; ++i) {
-        doc.composite.planes.emplace_back(Pattern(std::size_t{kDocumentColumns} * kDocumentRows, source.depth, 99u + i));
+        const std::size_t samples = std::size_t{kDocumentColumns} * kDocumentRows;
+        doc.composite.planes.emplace_back(Pattern(samples, source.depth, 99u + static_cast<std::uint32_t>(i)));
     }
     doc.composite.compression = docwriter::Packed;
 

@@ -20,8 +20,8 @@ Source CompositeSource(std::uint16_t mode, std::uint16_t depth, std::uint32_t co
                        std::int16_t channels);
 
 // A layer with patterned channels in the order of `ids`; a -2 entry takes the mask's rectangle.
-Source LayerSource(std::uint16_t mode, std::uint16_t depth, docwriter::Rect bounds, const std::vector<std::int16_t>& ids,
-                   std::optional<SourceMask> mask = std::nullopt);
+Source LayerSource(std::uint16_t mode, std::uint16_t depth, docwriter::Rect bounds,
+                   const std::vector<std::int16_t>& ids, std::optional<SourceMask> mask = std::nullopt);
 
 // The composite stored with one compression word.
 docwriter::Document CompositeDocument(const Source& source, std::uint16_t compression);
