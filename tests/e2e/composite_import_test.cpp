@@ -116,6 +116,48 @@ TEST_F(CompositeImport, MoreRowsThanASigned16BitCounterHolds) {
     ExpectCase({"grey", GreyMode, 8, 1, std::nullopt, {kPixelKindIndexed, 1}}, 2, 40000);
 }
 
+TEST_F(CompositeImport, RawRowsLongerThanAByteCountCanSay) {
+    const Source source = CompositeSource(GreyMode, 16, 40000, 2, 1);  // 80,000 bytes a row
+    ExpectDelivered(CompositeDocument(source, docwriter::Raw).bytes(), std::nullopt, source, std::nullopt,
+                    {kPixelKindIndexed, 1});
+}
+
+// Readers share the module's one document stream; imports on two readers in turn keep to their own.
+TEST_F(CompositeImport, TwoReadersImportInTurn) {
+    const Source cmyk = CompositeSource(CmykMode, 8, 7, 3, 5);
+    const Source indexed = CompositeSource(IndexedMode, 8, 5, 4, 1);
+    IZelReader* readers[2] = {Create<IZelReader>(zel_id::kReader), Create<IZelReader>(zel_id::kReader)};
+    const docwriter::Bytes documents[2] = {CompositeDocument(cmyk, docwriter::Packed).bytes(),
+                                           CompositeDocument(indexed, docwriter::Raw).bytes()};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(readers[i], nullptr);
+        IZelUnknown* storage = host.NewMemoryStorage(documents[i]);
+        ASSERT_EQ(readers[i]->SetStorage(storage), 0);
+        storage->Release();
+    }
+    const struct {
+        int reader;
+        std::optional<std::int32_t> target;
+        const Source& source;
+        Delivered delivered;
+    } imports[] = {
+        {0, kPixelKindRGBA, cmyk, {kPixelKindRGBA, 4}},
+        {1, std::nullopt, indexed, {kPixelKindIndexed, 1}},
+        {0, std::nullopt, cmyk, {kPixelKindCMYK, 5}},
+        {1, kPixelKindRGB, indexed, {kPixelKindRGB, 3}},
+        {0, kPixelKindRGB, cmyk, {kPixelKindRGB, 3}},
+    };
+    for (const auto& import : imports) {
+        hostapp::CollectingSink sink(host);
+        sink.targetKind = import.target;
+        EXPECT_EQ(readers[import.reader]->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
+        EXPECT_EQ(CompareWithReference(sink.Image(), import.source, import.delivered), "")
+            << "reader " << import.reader;
+        EXPECT_EQ(sink.Release(), 0u);
+    }
+    for (IZelReader* reader : readers) reader->Release();
+}
+
 // The image is decoded into one block through row buffers taken once per channel, whatever its height.
 TEST_F(CompositeImport, HostMemoryRequestsDoNotGrowWithTheRows) {
     auto requestsFor = [this](std::uint32_t rows) {

@@ -137,6 +137,7 @@ const MaskCase kMasks[] = {
     {"wholly above the layer", {{-3, 3, 1, 11}, 90}},
     {"wholly below the layer", {{8, 3, 11, 11}, 90}},
     {"empty", {{4, 4, 4, 4}, 77}},
+    {"upside down: no rows, no columns", {{6, 9, 3, 5}, 77}},
     {"relative, inside", {{1, 2, 3, 5}, 0, true}},
     {"relative, over the top left corner", {{-1, -1, 2, 3}, 200, true}},
     {"disabled", {{3, 5, 6, 9}, 0, false, true}},
