@@ -121,7 +121,7 @@ Bytes BitmapRows(const Source& source) {
     return rows;
 }
 
-// Channel `id` of a CMYK source, or none.
+// The channel whose entry has `id`, or none.
 const SourceChannel* ChannelWithId(const Source& source, std::int16_t id) {
     for (const SourceChannel& channel : source.channels) {
         if (channel.id == id) return &channel;
@@ -130,15 +130,15 @@ const SourceChannel* ChannelWithId(const Source& source, std::int16_t id) {
 }
 
 // Red, green and blue of CMYK: what is left of white after the ink of the colour and the black.
-void PlaceCmykAsRgb(const Source& source, Pixels& pixels) {
+void PlaceCmykAsRgb(const Source& source, const Delivered& delivered, Pixels& pixels) {
     const SourceChannel* black = ChannelWithId(source, 3);
     const std::size_t width = source.bounds.Width();
     for (std::int16_t c = 0; c < 3; ++c) {
         const SourceChannel* colour = ChannelWithId(source, c);
         if (colour == nullptr || black == nullptr) throw std::invalid_argument("CMYK source without its four inks");
         for (std::size_t i = 0; i < colour->samples.size(); ++i) {
-            const auto ink = static_cast<std::int32_t>(255 - (colour->samples[i] >> (source.depth == 16 ? 8 : 0)));
-            const auto key = static_cast<std::int32_t>(255 - (black->samples[i] >> (source.depth == 16 ? 8 : 0)));
+            const auto ink = 255 - static_cast<std::int32_t>(Level(source, delivered, colour->samples[i]));
+            const auto key = 255 - static_cast<std::int32_t>(Level(source, delivered, black->samples[i]));
             pixels.Put(i / width, i % width, c, static_cast<std::uint32_t>(std::max(0, 255 - ink - key)));
         }
     }
@@ -166,8 +166,8 @@ void PlaceColorChannel(const Source& source, const Delivered& delivered, const S
             for (std::int32_t c = 0; c < 3; ++c) pixels.Put(row, column, c, entry[c] >> 8);
             continue;
         }
-        if (source.mode == docwriter::BitmapMode || (IndexMode(source.mode) && channel.id == 0)) {
-            if (delivered.samples > 0) pixels.Put(row, column, 0, IndexOf(source, stored));
+        if ((source.mode == docwriter::BitmapMode || IndexMode(source.mode)) && channel.id == 0) {
+            pixels.Put(row, column, 0, IndexOf(source, stored));
             continue;
         }
         const std::int32_t sample =
@@ -252,7 +252,7 @@ Bytes ExpectedPixels(const Source& source, const Delivered& delivered) {
             }
         }
     }
-    if (source.mode == docwriter::CmykMode && RgbKind(delivered.kind)) PlaceCmykAsRgb(source, pixels);
+    if (source.mode == docwriter::CmykMode && RgbKind(delivered.kind)) PlaceCmykAsRgb(source, delivered, pixels);
     bool firstAlpha = true;
     for (const SourceChannel& channel : source.channels) {
         if (channel.id >= 0) {
