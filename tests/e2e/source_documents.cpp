@@ -1,0 +1,149 @@
+// Patterned sources and the writer's documents that hold them.
+#include "tests/e2e/source_documents.h"
+
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+using docwriter::Bytes;
+using docwriter::Plane;
+using docwriter::Rect;
+
+constexpr std::uint32_t kDocumentColumns = 16;
+constexpr std::uint32_t kDocumentRows = 12;
+
+std::int16_t DocumentColors(std::uint16_t mode) {
+    if (mode == docwriter::RgbMode) return 3;
+    if (mode == docwriter::CmykMode) return 4;
+    return 1;
+}
+
+// A table whose three components differ everywhere, so a swapped or shifted lookup shows.
+std::array<Bytes, 3> TestColorTable() {
+    std::array<Bytes, 3> table{Bytes(256), Bytes(256), Bytes(256)};
+    for (int j = 0; j < 256; ++j) {
+        table[0][j] = static_cast<std::uint8_t>(j);
+        table[1][j] = static_cast<std::uint8_t>(255 - j);
+        table[2][j] = static_cast<std::uint8_t>(j * 37 + 11);
+    }
+    return table;
+}
+
+// The colour-mode data: an indexed document's table; a duotone document's own data, which the
+// pixels do not depend on.
+void AddColorModeData(const Source& source, docwriter::Document& doc) {
+    if (source.mode == docwriter::IndexedMode) {
+        doc.colorTable(source.colorTable[0], source.colorTable[1], source.colorTable[2]);
+    } else if (source.mode == docwriter::DuotoneMode) {
+        Bytes data(26);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(0xC3 ^ i);
+        doc.colorModeData.content = data;
+    }
+}
+
+std::uint32_t Seed(std::uint16_t mode, std::size_t channel) {
+    return 31u * mode + 7u * static_cast<std::uint32_t>(channel) + 1u;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> Pattern(std::size_t count, std::uint16_t depth, std::uint32_t seed) {
+    // Alternating stretches: odd ones repeat one value, even ones change at every sample.
+    static constexpr std::size_t kStretches[] = {1, 4, 2, 140, 3, 9, 5, 30};
+    const std::uint32_t mask = depth >= 16 ? 0xFFFFu : (1u << depth) - 1u;
+    std::uint32_t state = seed * 2654435761u + 0x9E3779B9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::vector<std::uint16_t> samples;
+    samples.reserve(count);
+    for (std::size_t stretch = 0; samples.size() < count; ++stretch) {
+        const bool run = stretch % 2 == 1;
+        std::uint32_t value = next();
+        for (std::size_t i = 0; i < kStretches[stretch % 8] && samples.size() < count; ++i) {
+            samples.push_back(static_cast<std::uint16_t>(value & mask));
+            if (!run) value = next();
+        }
+    }
+    return samples;
+}
+
+Source CompositeSource(std::uint16_t mode, std::uint16_t depth, std::uint32_t columns, std::uint32_t rows,
+                       std::int16_t channels) {
+    Source source;
+    source.mode = mode;
+    source.depth = depth;
+    source.bounds = {0, 0, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(columns)};
+    for (std::int16_t i = 0; i < channels; ++i) {
+        source.channels.push_back({i, Pattern(std::size_t{rows} * columns, depth, Seed(mode, i))});
+    }
+    if (mode == docwriter::IndexedMode) source.colorTable = TestColorTable();
+    return source;
+}
+
+Source LayerSource(std::uint16_t mode, std::uint16_t depth, Rect bounds, const std::vector<std::int16_t>& ids,
+                   std::optional<SourceMask> mask) {
+    Source source;
+    source.mode = mode;
+    source.depth = depth;
+    source.bounds = bounds;
+    source.mask = mask;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == docwriter::UserMask && !mask) throw std::invalid_argument("a -2 entry needs mask settings");
+        const std::size_t count = ids[i] == docwriter::UserMask ? mask->rect.Width() * mask->rect.Height()
+                                                                 : bounds.Width() * bounds.Height();
+        source.channels.push_back({ids[i], Pattern(count, depth, Seed(mode, i + 10))});
+    }
+    if (mode == docwriter::IndexedMode) source.colorTable = TestColorTable();
+    return source;
+}
+
+docwriter::Document CompositeDocument(const Source& source, std::uint16_t compression) {
+    docwriter::Document doc(source.mode, source.depth, static_cast<std::uint32_t>(source.bounds.Width()),
+                            static_cast<std::uint32_t>(source.bounds.Height()),
+                            static_cast<std::uint16_t>(source.channels.size()));
+    AddColorModeData(source, doc);
+    for (const SourceChannel& channel : source.channels) doc.composite.planes.emplace_back(channel.samples);
+    doc.composite.compression = compression;
+    return doc;
+}
+
+docwriter::Document LayerDocument(const Source& source, bool transparencyProtected,
+                                  const std::vector<std::uint16_t>& compressions) {
+    const std::int16_t colors = DocumentColors(source.mode);
+    docwriter::Document doc(source.mode, source.depth, kDocumentColumns, kDocumentRows,
+                            static_cast<std::uint16_t>(colors));
+    AddColorModeData(source, doc);
+    for (std::int16_t i = 0; i < colors; ++i) {
+        const std::size_t samples = std::size_t{kDocumentColumns} * kDocumentRows;
+        doc.composite.planes.emplace_back(Pattern(samples, source.depth, 99u + static_cast<std::uint32_t>(i)));
+    }
+    doc.composite.compression = docwriter::Packed;
+
+    docwriter::Layer& before = doc.addLayer({1, 1, 3, 4});
+    before.channel(0, Plane(Pattern(6, source.depth, 77u)), docwriter::Packed);
+
+    docwriter::Layer& layer = doc.addLayer(source.bounds);
+    layer.transparencyProtected(transparencyProtected);
+    for (std::size_t i = 0; i < source.channels.size(); ++i) {
+        const SourceChannel& channel = source.channels[i];
+        const std::uint16_t compression = compressions.at(i % compressions.size());
+        if (channel.id != docwriter::UserMask) {
+            layer.channel(channel.id, Plane(channel.samples), compression);
+            continue;
+        }
+        const SourceMask& settings = *source.mask;
+        layer.userMask(settings.rect, Plane(channel.samples), compression)
+            .defaultColor(settings.defaultColor)
+            .relative(settings.relative)
+            .disabled(settings.disabled)
+            .inverted(settings.inverted);
+    }
+    return doc;
+}
+
+}  // namespace e2e

@@ -1,0 +1,34 @@
+// The sources the end-to-end tests choose, and the documents the writer makes of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tests/e2e/reference_model.h"
+#include "tests/support/document_writer.h"
+
+namespace e2e {
+
+// Samples of `depth` bits that mix long runs with varying stretches, so packed rows hold both kinds
+// of runs; `seed` makes channels differ.
+std::vector<std::uint16_t> Pattern(std::size_t count, std::uint16_t depth, std::uint32_t seed);
+
+// A composite of `channels` patterned planes; indexed sources get a colour table.
+Source CompositeSource(std::uint16_t mode, std::uint16_t depth, std::uint32_t columns, std::uint32_t rows,
+                       std::int16_t channels);
+
+// A layer with patterned channels in the order of `ids`; a -2 entry takes the mask's rectangle.
+Source LayerSource(std::uint16_t mode, std::uint16_t depth, docwriter::Rect bounds,
+                   const std::vector<std::int16_t>& ids, std::optional<SourceMask> mask = std::nullopt);
+
+// The composite stored with one compression word.
+docwriter::Document CompositeDocument(const Source& source, std::uint16_t compression);
+
+// A document whose layer 1 is `source`; layer 0 and the composite are there so that the layer's data
+// lies after another layer's. Channel i of the layer is stored with compressions[i % size].
+docwriter::Document LayerDocument(const Source& source, bool transparencyProtected,
+                                  const std::vector<std::uint16_t>& compressions);
+
+}  // namespace e2e
