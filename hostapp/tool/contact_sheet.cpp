@@ -60,7 +60,8 @@ RgbaImage ToRgba(const hostapp::PngImage& png) {
             std::uint8_t rgba[4] = {0, 0, 0, 255};
             switch (png.colour) {
                 case PngColour::Grey:
-                    rgba[0] = rgba[1] = rgba[2] = sample(0);
+                    rgba[0] = rgba[1] = rgba[2] =
+                        png.bitDepth == 1 ? static_cast<std::uint8_t>(((row[x / 8] >> (7 - x % 8)) & 1) * 255) : sample(0);
                     break;
                 case PngColour::GreyAlpha:
                     rgba[0] = rgba[1] = rgba[2] = sample(0);

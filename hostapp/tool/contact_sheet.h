@@ -15,7 +15,7 @@ struct RgbaImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// A PNG as DeliveredPng makes them (8 or 16 bits), as 8-bit RGBA; 16-bit samples keep their high byte.
+// A PNG as DeliveredPng makes them, as 8-bit RGBA; 16-bit samples keep their high byte.
 RgbaImage ToRgba(const hostapp::PngImage& png);
 
 // A picture placed where it lies in the document.

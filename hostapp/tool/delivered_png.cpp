@@ -112,6 +112,17 @@ PngImage Indexed(const Delivery& d) {
     return png;
 }
 
+// A bitmap delivered as its stored bits, where a set bit is black; in a grey PNG a set bit is white.
+PngImage Bits(const Delivery& d) {
+    PngImage png = Shaped(d.image, PngColour::Grey, 1);
+    const std::size_t rowBytes = png.RowBytes();
+    for (std::size_t y = 0; y < png.height; ++y) {
+        const std::uint8_t* row = d.image.bytes.data() + y * d.rowBytes;
+        for (std::size_t i = 0; i < rowBytes; ++i) png.rows.push_back(static_cast<std::uint8_t>(~row[i]));
+    }
+    return png;
+}
+
 }  // namespace
 
 PngImage DeliveredPng(const hostapp::CollectedImage& image) {
@@ -123,7 +134,8 @@ PngImage DeliveredPng(const hostapp::CollectedImage& image) {
     const Delivery d{image, static_cast<std::size_t>(pixels.samplesPerPixel < 1 ? 1 : pixels.samplesPerPixel),
                      static_cast<std::size_t>(pixels.rowBytes)};
     const bool eightBit = pixels.bitsPerSample == 8;
-    const std::size_t needed = d.samples * static_cast<std::size_t>(pixels.columns) * (eightBit ? 1 : 2);
+    const std::size_t columns = static_cast<std::size_t>(pixels.columns);
+    const std::size_t needed = pixels.bitsPerSample == 1 ? (columns + 7) / 8 : d.samples * columns * (eightBit ? 1 : 2);
     if (pixels.rowBytes < 0 || needed > d.rowBytes ||
         image.bytes.size() != d.rowBytes * static_cast<std::size_t>(pixels.rows)) {
         throw ToolError("the delivered rows do not match their description");
@@ -139,6 +151,9 @@ PngImage DeliveredPng(const hostapp::CollectedImage& image) {
         case kPixelKindIndexed:
         case kPixelKindIndexedAlpha:
             if (eightBit) return Indexed(d);
+            break;
+        case kPixelKindBitmap:
+            if (pixels.bitsPerSample == 1) return Bits(d);
             break;
         case kPixelKindCMYK:
             throw ToolError("the pixels are CMYK, which PNG cannot hold: ask for --as rgb or --as rgba");
@@ -159,7 +174,7 @@ std::string PngDescription(const PngImage& png) {
         case PngColour::Palette: kind = "palette of " + std::to_string(png.palette.size() / 3) + " colours"; break;
     }
     return std::to_string(png.width) + " x " + std::to_string(png.height) + ", " + kind + ", " +
-           std::to_string(png.bitDepth) + " bits";
+           std::to_string(png.bitDepth) + (png.bitDepth == 1 ? " bit" : " bits");
 }
 
 }  // namespace imbrel_tool

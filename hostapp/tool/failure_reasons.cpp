@@ -30,6 +30,8 @@ std::string DescribeResult(ZelResult result) {
 }
 
 std::string ExplainRefusal(const std::string& path, ZelResult result) {
+    // A short file of another kind cannot be read as far as its header ends.
+    if (result == kZelErr_ReadFailed && !StartsWithSignature(path)) return DescribeResult(kZelErr_NotThisFormat);
     if (result != kZelErr_NotThisFormat) return DescribeResult(result);
     // One code covers a foreign file, an unsupported colour mode or depth, and a damaged layer record.
     const std::optional<FileHeader> header = ReadFileHeader(path);

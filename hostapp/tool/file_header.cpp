@@ -32,6 +32,14 @@ std::optional<FileHeader> ReadFileHeader(const std::string& path) {
     return header;
 }
 
+bool StartsWithSignature(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char start[4] = {};
+    file.read(start, sizeof start);
+    const std::streamsize got = file.gcount();
+    return got > 0 && std::memcmp(start, "IMBD", static_cast<std::size_t>(got)) == 0;
+}
+
 std::string ColourModeName(std::uint16_t mode) {
     switch (mode) {
         case 0: return "bitmap";

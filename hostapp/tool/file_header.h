@@ -20,6 +20,9 @@ struct FileHeader {
 // None when the file cannot be opened or holds fewer than 26 bytes.
 std::optional<FileHeader> ReadFileHeader(const std::string& path);
 
+// False when the file's first bytes (up to four) differ from the signature "IMBD", or it is empty.
+bool StartsWithSignature(const std::string& path);
+
 // "RGB", "greyscale", ...; "colour mode N" for a code without a name.
 std::string ColourModeName(std::uint16_t mode);
 bool ColourModeSupported(std::uint16_t mode);
