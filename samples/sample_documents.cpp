@@ -103,13 +103,13 @@ docwriter::Document MainSample() {
     // 3: a green square behind an inverted mask: a circle cut out of it.
     const Rect squareRect{26, 2, 46, 22};
     docwriter::Layer& square = doc.addLayer(squareRect).name("Inverted mask");
-    square.channel(docwriter::Transparency, Constant(squareRect, 255))
-        .channel(0, Constant(squareRect, 30))
-        .channel(1, Constant(squareRect, 170))
-        .channel(2, Constant(squareRect, 60));
+    square.channel(docwriter::Transparency, Constant(squareRect, 255), Packed)
+        .channel(0, Constant(squareRect, 30), Packed)
+        .channel(1, Constant(squareRect, 170), Packed)
+        .channel(2, Constant(squareRect, 60), Packed);
     square.userMask(squareRect, Fill(squareRect, [](std::int32_t x, std::int32_t y) {
                         return DiscAlpha(x, y, 12, 36, 6);
-                    }))
+                    }), Packed)
         .inverted();
 
     // 4: hidden, so the composite does not show it.
