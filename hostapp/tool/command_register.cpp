@@ -27,7 +27,11 @@ std::string InterfaceName(const ZelGuid& id) {
 }
 
 std::string ValueText(const hostapp::BagValue& value) {
-    if (value.type == kZelValueString) return "\"" + std::string(value.bytes.begin(), value.bytes.end()) + "\"";
+    if (value.type == kZelValueString) {
+        std::string text(1, '"');
+        text.append(value.bytes.begin(), value.bytes.end());
+        return text + '"';
+    }
     if (value.type == kZelValueBytes && value.bytes.size() == sizeof(ZelGuid)) {
         ZelGuid id{};
         std::memcpy(&id, value.bytes.data(), sizeof id);

@@ -46,8 +46,12 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
     ScratchFolder scratch;
     const std::string errors = scratch.File("stderr.txt");
     std::string command = Quoted(hostapp::PluginModule::ExecutableFolder() + kToolName);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " 2>" + Quoted(errors);
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += Quoted(argument);
+    }
+    command += " 2>";
+    command += Quoted(errors);
 #if defined(_WIN32)
     // cmd.exe drops the outer quotes of a line that starts with one.
     command = "\"" + command + "\"";
