@@ -80,10 +80,13 @@ PluginModule::~PluginModule() {
 
 std::string PluginModule::DefaultPath() {
     if (const char* named = std::getenv("IMBREL_PLUGIN"); named != nullptr && *named != '\0') return named;
+    return ExecutableFolder() + kModuleName;
+}
+
+std::string PluginModule::ExecutableFolder() {
     const std::string executable = ExecutablePath();
     const std::size_t slash = executable.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
-    return folder + kModuleName;
+    return slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
 }
 
 bool PluginModule::Load(const std::string& path, std::string* error) {

@@ -16,6 +16,8 @@ public:
 
     // The module next to the running executable, unless IMBREL_PLUGIN names another file.
     static std::string DefaultPath();
+    // The folder of the running executable, with its trailing separator (empty when unknown).
+    static std::string ExecutableFolder();
     // Loads the module and resolves every export; false with a reason when any is missing.
     bool Load(const std::string& path, std::string* error);
     bool Loaded() const { return handle_ != nullptr; }

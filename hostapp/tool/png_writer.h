@@ -32,7 +32,11 @@ struct PngImage {
 void CheckPngImage(const PngImage& image);
 
 // The complete file, without interlacing; throws std::invalid_argument as CheckPngImage does and
-// std::runtime_error when the encoder fails. The build chooses the encoder (libpng or built-in).
+// std::runtime_error when the encoder fails. The build chooses the encoder: libpng where it is
+// found, otherwise EncodeStoredPng.
 std::vector<std::uint8_t> EncodePng(const PngImage& image);
+
+// The complete file with the pixel data stored uncompressed; needs no library.
+std::vector<std::uint8_t> EncodeStoredPng(const PngImage& image);
 
 }  // namespace hostapp

@@ -1,0 +1,36 @@
+// Everything `info` reports about a document, gathered through the reader.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hostapp/tool/opened_document.h"
+
+namespace imbrel_tool {
+
+struct DocumentInfo {
+    std::string path;
+    std::string colourMode;  // by name, from the file's header
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    std::int32_t depth = 0;     // bits per sample
+    std::int32_t channels = 0;  // of the composite image
+    std::int32_t resolution = 0;  // pixels per inch, whole
+    std::vector<Guide> guides;
+    std::vector<LayerInfo> layers;
+};
+
+DocumentInfo ReadDocumentInfo(OpenedDocument& document);
+
+// The four characters of a blend mode key; bytes that are not printable appear as '?'.
+std::string BlendModeText(std::uint32_t key);
+// "vertical", "horizontal", or "direction N".
+std::string GuideDirectionText(std::int32_t direction);
+// Pixels without needless zeros: 16, 24.5, 1.03125.
+std::string PixelsText(double pixels);
+
+void PrintInfoText(const DocumentInfo& info, std::ostream& out);
+void PrintInfoJson(const DocumentInfo& info, std::ostream& out);
+
+}  // namespace imbrel_tool

@@ -1,0 +1,61 @@
+// Reading the fixed header and naming what it holds.
+#include "hostapp/tool/file_header.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace imbrel_tool {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 26;
+
+std::uint16_t Big16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
+std::uint32_t Big32(const unsigned char* at) {
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+}  // namespace
+
+std::optional<FileHeader> ReadFileHeader(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char bytes[kHeaderBytes];
+    if (!file.read(reinterpret_cast<char*>(bytes), kHeaderBytes)) return std::nullopt;
+    FileHeader header;
+    header.signatureMatches = std::memcmp(bytes, "IMBD", 4) == 0;
+    header.version = Big16(bytes + 4);
+    header.channels = Big16(bytes + 12);
+    header.rows = Big32(bytes + 14);
+    header.columns = Big32(bytes + 18);
+    header.depth = Big16(bytes + 22);
+    header.colourMode = Big16(bytes + 24);
+    return header;
+}
+
+bool StartsWithSignature(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char start[4] = {};
+    file.read(start, sizeof start);
+    const std::streamsize got = file.gcount();
+    return got > 0 && std::memcmp(start, "IMBD", static_cast<std::size_t>(got)) == 0;
+}
+
+std::string ColourModeName(std::uint16_t mode) {
+    switch (mode) {
+        case 0: return "bitmap";
+        case 1: return "greyscale";
+        case 2: return "indexed";
+        case 3: return "RGB";
+        case 4: return "CMYK";
+        case 7: return "multichannel";
+        case 8: return "duotone";
+        case 9: return "Lab";
+        default: return "colour mode " + std::to_string(mode);
+    }
+}
+
+bool ColourModeSupported(std::uint16_t mode) { return mode <= 4 || mode == 8; }
+
+bool DepthSupported(std::uint16_t depth) { return (depth >= 1 && depth <= 8) || depth == 16; }
+
+}  // namespace imbrel_tool

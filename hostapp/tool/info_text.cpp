@@ -1,0 +1,67 @@
+// `info` for people: a summary line, the guides, and a table of the layers.
+#include <algorithm>
+
+#include "hostapp/tool/document_info.h"
+
+namespace imbrel_tool {
+
+namespace {
+
+std::string BoundsText(const Bounds& b) {
+    return std::to_string(b.top) + "," + std::to_string(b.left) + "," + std::to_string(b.bottom) + "," +
+           std::to_string(b.right);
+}
+
+std::string YesNo(bool value) { return value ? "yes" : "no"; }
+
+std::string MaskText(const std::optional<MaskInfo>& mask) {
+    if (!mask) return "-";
+    std::string text = BoundsText(mask->bounds) + " default " + std::to_string(mask->defaultColour);
+    if (mask->inverted) text += " inverted";
+    if (mask->relative) text += " relative";
+    if (!mask->enabled) text += " disabled";
+    return text;
+}
+
+using Row = std::vector<std::string>;
+
+void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    }
+    for (const Row& row : rows) {
+        std::string line = "    ";
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
+        }
+        out << line << '\n';
+    }
+}
+
+}  // namespace
+
+void PrintInfoText(const DocumentInfo& info, std::ostream& out) {
+    out << info.path << '\n';
+    out << "  " << info.colourMode << ", " << info.depth << (info.depth == 1 ? " bit" : " bits") << ", "
+        << info.channels << (info.channels == 1 ? " channel, " : " channels, ") << info.columns << " x " << info.rows
+        << " pixels, " << info.resolution << " ppi\n";
+    out << "  guides: " << info.guides.size() << '\n';
+    for (const Guide& guide : info.guides) {
+        out << "    " << GuideDirectionText(guide.direction) << " at " << PixelsText(guide.position) << " px\n";
+    }
+    out << "  layers: " << info.layers.size() << '\n';
+    if (info.layers.empty()) return;
+    std::vector<Row> rows = {{"#", "name", "bounds t,l,b,r", "channels", "blend", "opacity", "visible", "clipping",
+                              "protected", "mask", "ranges"}};
+    for (const LayerInfo& layer : info.layers) {
+        rows.push_back({std::to_string(layer.index), layer.name.empty() ? "\"\"" : layer.name,
+                        BoundsText(layer.bounds), std::to_string(layer.channels), BlendModeText(layer.blendMode),
+                        std::to_string(layer.opacity), YesNo(layer.visible), YesNo(layer.clipping),
+                        YesNo(layer.transparencyProtected), MaskText(layer.mask), std::to_string(layer.blendRanges)});
+    }
+    PrintTable(rows, out);
+}
+
+}  // namespace imbrel_tool

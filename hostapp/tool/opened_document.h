@@ -1,0 +1,82 @@
+// One document handed to a plug-in reader: its dictionaries, its announced layout and its pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostapp/pixel_sinks.h"
+#include "hostapp/tool/tool_host.h"
+
+namespace imbrel_tool {
+
+struct Bounds {
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+};
+
+struct MaskInfo {
+    Bounds bounds;
+    std::int32_t defaultColour = 0;
+    bool relative = false;
+    bool enabled = false;
+    bool inverted = false;
+};
+
+// A layer as its property dictionary describes it.
+struct LayerInfo {
+    std::int32_t index = 0;
+    std::string name;
+    Bounds bounds;
+    std::int32_t channels = 0;
+    std::uint32_t blendMode = 0;  // four characters, the first in the top byte
+    std::int32_t opacity = 0;
+    bool clipping = false;
+    bool transparencyProtected = false;
+    bool visible = false;
+    std::optional<MaskInfo> mask;
+    std::int32_t blendRanges = 0;
+};
+
+struct Guide {
+    double position = 0;     // pixels
+    std::int32_t direction = 0;  // 0 vertical, 1 horizontal
+};
+
+// What the reader announces in BeginImage, before any conversion.
+struct Announcement {
+    PixelDescription pixels{};
+    AlphaDescription alpha{};
+    std::int32_t layoutCode = 0;
+};
+
+class OpenedDocument {
+public:
+    // Hands the file to a new reader; throws ToolError "PATH: reason" when the reader refuses it.
+    OpenedDocument(ToolHost& host, std::string path);
+
+    const std::string& Path() const { return path_; }
+    std::int32_t LayerCount() const { return layerCount_; }
+    LayerInfo Layer(std::int32_t index) const;
+    std::vector<Guide> Guides() const;
+    // The layout of the composite image (no layer) or of one layer, as the reader announces it.
+    Announcement Announce(std::optional<std::int32_t> layer);
+    // The composite image or one layer, converted to targetKind when one is given.
+    hostapp::CollectedImage Import(std::optional<std::int32_t> layer, std::optional<std::int32_t> targetKind);
+
+private:
+    [[noreturn]] void Fail(ZelResult result) const;
+    // Makes the reader's selection the composite image or the layer; checks the index first.
+    void Select(std::optional<std::int32_t> layer);
+    void ReadInto(hostapp::SinkBase& sink);
+
+    ToolHost& host_;
+    std::string path_;
+    Ref<IZelReader> reader_;
+    std::int32_t layerCount_ = 0;
+};
+
+}  // namespace imbrel_tool

@@ -1,0 +1,29 @@
+// Output files: refusal to overwrite, and names derived from the input's.
+#include "hostapp/tool/output_file.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "hostapp/tool/tool_error.h"
+
+namespace imbrel_tool {
+
+void WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool force) {
+    std::error_code error;
+    if (!force && std::filesystem::exists(path, error)) {
+        throw ToolError(path + ": exists already (give --force to overwrite it)");
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) throw ToolError(path + ": cannot be written");
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& suffix) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + suffix;
+}
+
+}  // namespace imbrel_tool

@@ -1,0 +1,75 @@
+// The PNG encoder of builds that have libpng: compressed, through libpng's write interface.
+#include <png.h>
+
+#include <csetjmp>
+#include <stdexcept>
+#include <string>
+
+#include "hostapp/tool/png_writer.h"
+
+namespace hostapp {
+
+namespace {
+
+struct Output {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* output = static_cast<Output*>(png_get_io_ptr(png));
+    try {
+        output->bytes.insert(output->bytes.end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void NoFlush(png_structp) {}
+
+// libpng's errors come back through longjmp; the message is kept for the exception.
+void KeepError(png_structp png, png_const_charp message) {
+    static_cast<Output*>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const PngImage& image) {
+    CheckPngImage(image);
+    // Everything with a destructor exists before setjmp, so a longjmp skips none of them.
+    Output output;
+    std::vector<png_color> palette(image.palette.size() / 3);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, KeepError, IgnoreWarning);
+    if (png == nullptr) throw std::runtime_error("libpng cannot start");
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::runtime_error("libpng cannot start");
+    }
+    const std::size_t rowBytes = image.RowBytes();
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("libpng: " + output.error);
+    }
+    png_set_write_fn(png, &output, AppendBytes, NoFlush);
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth, static_cast<int>(image.colour),
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (image.colour == PngColour::Palette) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        png_write_row(png, image.rows.data() + std::size_t{y} * rowBytes);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::move(output.bytes);
+}
+
+}  // namespace hostapp

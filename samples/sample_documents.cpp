@@ -1,0 +1,255 @@
+// What the bundled samples hold: simple shapes whose pixels can be worked out by hand.
+#include "samples/sample_documents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace samples {
+
+namespace {
+
+using docwriter::Bytes;
+using docwriter::Packed;
+using docwriter::Plane;
+using docwriter::Rect;
+
+// A plane of the rectangle's size with the value of f at each document position (x, y).
+Plane Fill(const Rect& r, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) {
+    Bytes samples;
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        for (std::int32_t x = r.left; x < r.right; ++x) samples.push_back(f(x, y));
+    }
+    return Plane(samples);
+}
+
+Plane Constant(const Rect& r, std::uint8_t value) {
+    return Fill(r, [value](std::int32_t, std::int32_t) { return value; });
+}
+
+std::uint8_t Clamp(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+// A disc of full opacity with a soft edge two pixels wide.
+std::uint8_t DiscAlpha(std::int32_t x, std::int32_t y, double cx, double cy, double radius) {
+    const double distance = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+    return Clamp((radius - distance) / 2.0 * 255.0);
+}
+
+// The stored composite: the visible layers over white, as an authoring application would save it.
+// Each layer is given as colour and coverage at every document pixel.
+struct Coverage {
+    std::function<std::uint8_t(std::int32_t, std::int32_t, int)> colour;
+    std::function<double(std::int32_t, std::int32_t)> alpha;
+};
+
+std::vector<Plane> Flatten(const std::vector<Coverage>& layers) {
+    const Rect whole{0, 0, static_cast<std::int32_t>(kSampleHeight), static_cast<std::int32_t>(kSampleWidth)};
+    std::vector<Plane> planes;
+    for (int c = 0; c < 3; ++c) {
+        planes.push_back(Fill(whole, [&](std::int32_t x, std::int32_t y) {
+            double value = 255;
+            for (const Coverage& layer : layers) {
+                const double a = layer.alpha(x, y);
+                value = value * (1 - a) + layer.colour(x, y, c) * a;
+            }
+            return Clamp(value);
+        }));
+    }
+    return planes;
+}
+
+docwriter::Document MainSample() {
+    docwriter::Document doc = docwriter::Rgb8(kSampleWidth, kSampleHeight);
+    doc.resolution(72.0);
+    doc.guide(32 * 32, 0);        // vertical at 32 px
+    doc.guide(24 * 32, 1);        // horizontal at 24 px
+    doc.guide(10 * 32 + 16, 0);   // vertical at 10.5 px
+
+    // 0: a background gradient, no transparency, with blending ranges.
+    const Rect all{0, 0, 48, 64};
+    const auto gradient = [](std::int32_t x, std::int32_t y, int c) -> std::uint8_t {
+        return c == 0 ? static_cast<std::uint8_t>(x * 4) : c == 1 ? static_cast<std::uint8_t>(y * 5) : 160;
+    };
+    docwriter::Layer& background = doc.addLayer(all).name("Background");
+    for (int c = 0; c < 3; ++c) {
+        background.channel(static_cast<std::int16_t>(c),
+                           Fill(all, [&](std::int32_t x, std::int32_t y) { return gradient(x, y, c); }), Packed);
+    }
+    background.blendingRanges(Bytes{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255});
+
+    // 1: a red disc with soft transparent edges.
+    const Rect discRect{8, 8, 40, 40};
+    const auto discAlpha = [](std::int32_t x, std::int32_t y) { return DiscAlpha(x, y, 24, 24, 15); };
+    doc.addLayer(discRect)
+        .name("Disc")
+        .channel(docwriter::Transparency, Fill(discRect, discAlpha), Packed)
+        .channel(0, Constant(discRect, 220), Packed)
+        .channel(1, Constant(discRect, 40), Packed)
+        .channel(2, Constant(discRect, 40), Packed);
+
+    // 2: a yellow bar seen through a user mask that is offset inside the layer, grey outside it.
+    const Rect barRect{4, 24, 44, 60};
+    const Rect offsetMask{12, 30, 36, 54};
+    docwriter::Layer& bar = doc.addLayer(barRect).name("Offset mask");
+    bar.channel(docwriter::Transparency, Constant(barRect, 255), Packed)
+        .channel(0, Constant(barRect, 250), Packed)
+        .channel(1, Constant(barRect, 210), Packed)
+        .channel(2, Constant(barRect, 30), Packed);
+    bar.userMask(offsetMask, Fill(offsetMask, [](std::int32_t x, std::int32_t) {
+                     return static_cast<std::uint8_t>(std::min(255, (x - 30) * 11));
+                 }), Packed)
+        .defaultColor(64);
+
+    // 3: a green square behind an inverted mask: a circle cut out of it.
+    const Rect squareRect{26, 2, 46, 22};
+    docwriter::Layer& square = doc.addLayer(squareRect).name("Inverted mask");
+    square.channel(docwriter::Transparency, Constant(squareRect, 255), Packed)
+        .channel(0, Constant(squareRect, 30), Packed)
+        .channel(1, Constant(squareRect, 170), Packed)
+        .channel(2, Constant(squareRect, 60), Packed);
+    square.userMask(squareRect, Fill(squareRect, [](std::int32_t x, std::int32_t y) {
+                        return DiscAlpha(x, y, 12, 36, 6);
+                    }), Packed)
+        .inverted();
+
+    // 4: hidden, so the composite does not show it.
+    const Rect hiddenRect{2, 44, 14, 62};
+    doc.addLayer(hiddenRect)
+        .name("Hidden")
+        .hidden()
+        .channel(0, Constant(hiddenRect, 0))
+        .channel(1, Constant(hiddenRect, 0))
+        .channel(2, Constant(hiddenRect, 255));
+
+    // 5: stripes clipped to the disc below them, at half opacity.
+    const Rect stripeRect{0, 0, 48, 64};
+    const auto stripe = [](std::int32_t x, std::int32_t) -> std::uint8_t { return (x / 4) % 2 == 0 ? 255 : 0; };
+    doc.addLayer(stripeRect)
+        .name("Clipped stripes")
+        .clipping(1)
+        .opacity(128)
+        .channel(docwriter::Transparency, Fill(stripeRect, stripe), Packed)
+        .channel(0, Constant(stripeRect, 255), Packed)
+        .channel(1, Constant(stripeRect, 255), Packed)
+        .channel(2, Constant(stripeRect, 255), Packed);
+
+    const auto inside = [](const Rect& r, std::int32_t x, std::int32_t y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    const double discMax = 1.0;
+    doc.composite.planes = Flatten({
+        {gradient, [](std::int32_t, std::int32_t) { return 1.0; }},
+        {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 220 : 40; },
+         [&](std::int32_t x, std::int32_t y) { return inside(discRect, x, y) ? discAlpha(x, y) / 255.0 : 0.0; }},
+        {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 250 : c == 1 ? 210 : 30; },
+         [&](std::int32_t x, std::int32_t y) {
+             if (!inside(barRect, x, y)) return 0.0;
+             return inside(offsetMask, x, y) ? std::min(255, (x - 30) * 11) / 255.0 : 64 / 255.0;
+         }},
+        {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 30 : c == 1 ? 170 : 60; },
+         [&](std::int32_t x, std::int32_t y) {
+             return inside(squareRect, x, y) ? (255 - DiscAlpha(x, y, 12, 36, 6)) / 255.0 : 0.0;
+         }},
+        {[](std::int32_t, std::int32_t, int) -> std::uint8_t { return 255; },
+         [&](std::int32_t x, std::int32_t y) {
+             const double disc = inside(discRect, x, y) ? discAlpha(x, y) / 255.0 * discMax : 0.0;
+             return stripe(x, y) / 255.0 * (128 / 255.0) * disc;
+         }},
+    });
+    doc.composite.compression = Packed;
+    return doc;
+}
+
+// A diagonal band, the same in every small sample, scaled to the sample's range.
+std::uint16_t Band(std::int32_t x, std::int32_t y, std::uint16_t top) {
+    return static_cast<std::uint16_t>(((x + y) % 8) * top / 7);
+}
+
+constexpr std::uint32_t kSmallWidth = 12;
+constexpr std::uint32_t kSmallHeight = 8;
+
+template <class Sample>
+Plane SmallPlane(const std::function<Sample(std::int32_t, std::int32_t)>& f) {
+    std::vector<Sample> samples;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(kSmallHeight); ++y) {
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(kSmallWidth); ++x) samples.push_back(f(x, y));
+    }
+    return Plane(samples);
+}
+
+Plane Small8(const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) { return SmallPlane<std::uint8_t>(f); }
+Plane Small16(const std::function<std::uint16_t(std::int32_t, std::int32_t)>& f) {
+    return SmallPlane<std::uint16_t>(f);
+}
+
+docwriter::Document BitmapSample() {
+    docwriter::Document doc = docwriter::Bitmap(kSmallWidth, kSmallHeight);
+    doc.composite.planes = {Small8([](std::int32_t x, std::int32_t y) { return (x + y) % 3 == 0 ? 1 : 0; })};
+    return doc;
+}
+
+docwriter::Document GreySample() {
+    docwriter::Document doc = docwriter::Grey(kSmallWidth, kSmallHeight);
+    doc.composite.planes = {Small8([](std::int32_t x, std::int32_t y) { return Band(x, y, 255); })};
+    const Rect half{0, 0, static_cast<std::int32_t>(kSmallHeight), static_cast<std::int32_t>(kSmallWidth / 2)};
+    doc.addLayer(half)
+        .name("Grey with transparency")
+        .channel(docwriter::Transparency, Fill(half, [](std::int32_t x, std::int32_t) {
+                     return static_cast<std::uint8_t>(x * 50);
+                 }))
+        .channel(0, Fill(half, [](std::int32_t x, std::int32_t y) { return static_cast<std::uint8_t>(Band(x, y, 255)); }));
+    return doc;
+}
+
+docwriter::Document Grey16Sample() {
+    docwriter::Document doc = docwriter::Grey(kSmallWidth, kSmallHeight, 16);
+    doc.composite.planes = {Small16([](std::int32_t x, std::int32_t y) { return Band(x, y, 65535); })};
+    return doc;
+}
+
+docwriter::Document IndexedSample() {
+    docwriter::Document doc = docwriter::Indexed(kSmallWidth, kSmallHeight);
+    Bytes red(256), green(256), blue(256);
+    for (int j = 0; j < 256; ++j) {
+        red[j] = static_cast<std::uint8_t>(j * 32);
+        green[j] = static_cast<std::uint8_t>(255 - j * 32);
+        blue[j] = static_cast<std::uint8_t>(j * 16);
+    }
+    doc.colorTable(red, green, blue);
+    doc.composite.planes = {Small8([](std::int32_t x, std::int32_t y) { return static_cast<std::uint8_t>(Band(x, y, 7)); })};
+    return doc;
+}
+
+docwriter::Document Rgb16Sample() {
+    docwriter::Document doc = docwriter::Rgb16(kSmallWidth, kSmallHeight);
+    doc.composite.planes = {Small16([](std::int32_t x, std::int32_t) { return static_cast<std::uint16_t>(x * 5000); }),
+                            Small16([](std::int32_t, std::int32_t y) { return static_cast<std::uint16_t>(y * 8000); }),
+                            Small16([](std::int32_t x, std::int32_t y) { return Band(x, y, 65535); })};
+    return doc;
+}
+
+docwriter::Document CmykSample() {
+    docwriter::Document doc = docwriter::Cmyk8(kSmallWidth, kSmallHeight);
+    // Stored as ink amounts inverted, as the format keeps CMYK: 255 is no ink.
+    doc.composite.planes = {Small8([](std::int32_t x, std::int32_t) { return static_cast<std::uint8_t>(255 - x * 20); }),
+                            Small8([](std::int32_t, std::int32_t y) { return static_cast<std::uint8_t>(255 - y * 30); }),
+                            Small8([](std::int32_t, std::int32_t) { return std::uint8_t{255}; }),
+                            Small8([](std::int32_t x, std::int32_t y) { return static_cast<std::uint8_t>(255 - Band(x, y, 100)); })};
+    return doc;
+}
+
+docwriter::Document DuotoneSample() {
+    docwriter::Document doc = docwriter::Duotone(kSmallWidth, kSmallHeight);
+    doc.composite.planes = {Small8([](std::int32_t x, std::int32_t y) { return static_cast<std::uint8_t>(255 - Band(x, y, 255)); })};
+    return doc;
+}
+
+}  // namespace
+
+std::vector<SampleDocument> SampleDocuments() {
+    return {{"sample.imb", MainSample()},      {"bitmap.imb", BitmapSample()},   {"grey.imb", GreySample()},
+            {"grey16.imb", Grey16Sample()},    {"indexed.imb", IndexedSample()}, {"rgb16.imb", Rgb16Sample()},
+            {"cmyk.imb", CmykSample()},        {"duotone.imb", DuotoneSample()}};
+}
+
+}  // namespace samples

@@ -1,0 +1,24 @@
+// The documents bundled in samples/, built with the test document writer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/document_writer.h"
+
+namespace samples {
+
+struct SampleDocument {
+    std::string fileName;  // e.g. "sample.imb"
+    docwriter::Document document;
+};
+
+// The main sample: RGB layers with transparency, an offset and an inverted user mask, a hidden and
+// a clipped layer, guides and packed rows; then one small document per colour mode.
+std::vector<SampleDocument> SampleDocuments();
+
+// Sizes and planes of the main sample, for tests that know what it must show.
+constexpr std::uint32_t kSampleWidth = 64;
+constexpr std::uint32_t kSampleHeight = 48;
+
+}  // namespace samples

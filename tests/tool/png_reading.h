@@ -1,0 +1,19 @@
+// PNG files read back through libpng, exactly as stored: no expansion, no gamma.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReadPngImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int colourType = -1;  // PNG colour type
+    int bitDepth = 0;
+    std::vector<std::uint8_t> palette;  // red, green, blue per entry
+    std::vector<std::uint8_t> rows;     // as stored, rows one after the other
+    std::string error;                  // set when libpng refused the file
+};
+
+ReadPngImage ReadPng(const std::string& path);
+ReadPngImage ReadPngBytes(const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,46 @@
+// `imbrel info` in text: the sample's summary, guides and layer table; failures name the file.
+#include <gtest/gtest.h>
+
+#include "tests/tool/tool_runner.h"
+
+namespace {
+
+TEST(ToolInfo, DescribesTheSampleInText) {
+    const ToolRun run = RunTool({"info", SamplePath("sample.imb")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* expected : {"RGB, 8 bits, 3 channels, 64 x 48 pixels, 72 ppi", "guides: 3", "vertical at 32 px",
+                                 "horizontal at 24 px", "vertical at 10.5 px", "layers: 6"}) {
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    }
+    // One table row per layer, with its bounds, blend key, opacity and flags in order.
+    for (const char* row : {"0  Background       0,0,48,64       3         norm   255      yes      no        no",
+                            "2  Offset mask      4,24,44,60      5         norm   255      yes      no        no         12,30,36,54 default 64",
+                            "3  Inverted mask    26,2,46,22      5         norm   255      yes      no        no         26,2,46,22 default 0 inverted",
+                            "4  Hidden           2,44,14,62      3         norm   255      no",
+                            "5  Clipped stripes  0,0,48,64       4         norm   128      yes      yes"}) {
+        EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+    }
+}
+
+TEST(ToolInfo, NamesEachColourModeOfTheSamples) {
+    const struct {
+        const char* file;
+        const char* summary;
+    } cases[] = {
+        {"bitmap.imb", "bitmap, 1 bit, 1 channel, 12 x 8 pixels"},
+        {"grey.imb", "greyscale, 8 bits, 1 channel, 12 x 8 pixels"},
+        {"grey16.imb", "greyscale, 16 bits, 1 channel"},
+        {"indexed.imb", "indexed, 8 bits, 1 channel"},
+        {"rgb16.imb", "RGB, 16 bits, 3 channels"},
+        {"cmyk.imb", "CMYK, 8 bits, 4 channels"},
+        {"duotone.imb", "duotone, 8 bits, 1 channel"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({"info", SamplePath(c.file)});
+        EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+        EXPECT_NE(run.out.find(c.summary), std::string::npos) << c.file << "\n" << run.out;
+    }
+}
+
+}  // namespace

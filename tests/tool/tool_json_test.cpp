@@ -1,0 +1,73 @@
+// `imbrel info --json`, parsed back: every field of the sample, and names that need escaping.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/document_writer.h"
+#include "tests/tool/tool_runner.h"
+
+namespace {
+
+using nlohmann::json;
+
+json InfoJson(const std::string& path) {
+    const ToolRun run = RunTool({"info", path, "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return json::parse(run.out);
+}
+
+json Bounds(int top, int left, int bottom, int right) {
+    return {{"top", top}, {"left", left}, {"bottom", bottom}, {"right", right}};
+}
+
+TEST(ToolJson, HoldsTheSampleDocument) {
+    const json info = InfoJson(SamplePath("sample.imb"));
+    EXPECT_EQ(info["file"], SamplePath("sample.imb"));
+    EXPECT_EQ(info["colourMode"], "RGB");
+    EXPECT_EQ(info["width"], 64);
+    EXPECT_EQ(info["height"], 48);
+    EXPECT_EQ(info["depth"], 8);
+    EXPECT_EQ(info["channels"], 3);
+    EXPECT_EQ(info["resolution"], 72);
+    EXPECT_EQ(info["guides"], json::parse(R"([{"position": 32, "direction": "vertical"},
+                                              {"position": 24, "direction": "horizontal"},
+                                              {"position": 10.5, "direction": "vertical"}])"));
+    ASSERT_EQ(info["layers"].size(), 6u);
+    const json& layers = info["layers"];
+    for (std::size_t k = 0; k < layers.size(); ++k) EXPECT_EQ(layers[k]["index"], k);
+    EXPECT_EQ(layers[0]["name"], "Background");
+    EXPECT_EQ(layers[0]["bounds"], Bounds(0, 0, 48, 64));
+    EXPECT_EQ(layers[0]["blendRanges"], 4);
+    EXPECT_EQ(layers[0]["mask"], nullptr);
+    EXPECT_EQ(layers[1]["channels"], 4);
+    EXPECT_EQ(layers[2]["mask"], (json{{"bounds", Bounds(12, 30, 36, 54)},
+                                       {"defaultColour", 64},
+                                       {"relative", false},
+                                       {"enabled", true},
+                                       {"inverted", false}}));
+    EXPECT_EQ(layers[3]["mask"]["inverted"], true);
+    EXPECT_EQ(layers[4]["visible"], false);
+    EXPECT_EQ(layers[5]["clipping"], true);
+    EXPECT_EQ(layers[5]["opacity"], 128);
+    for (const json& layer : layers) {
+        EXPECT_EQ(layer["blendMode"], "norm");
+        EXPECT_EQ(layer["transparencyProtected"], false);
+    }
+}
+
+TEST(ToolJson, EscapesNamesAndKeepsOddBlendKeys) {
+    ScratchFolder folder;
+    docwriter::Document doc = docwriter::Grey(2, 1);
+    doc.composite.planes = {docwriter::Plane({1, 2})};
+    // A quote, a backslash, a tab, a control byte, valid UTF-8, and a lone Latin-1 byte.
+    doc.addLayer({0, 0, 1, 2}).name("a\"b\\c\td\x01 \xC3\xA9 \xE9").blendMode("mul ").transparencyProtected()
+        .channel(0, {5, 6});
+    const json info = InfoJson(folder.Write("names.imb", doc.bytes()));
+    ASSERT_EQ(info["layers"].size(), 1u);
+    EXPECT_EQ(info["layers"][0]["name"], "a\"b\\c\td\x01 \xC3\xA9 \xC3\xA9");
+    EXPECT_EQ(info["layers"][0]["blendMode"], "mul ");
+    EXPECT_EQ(info["layers"][0]["transparencyProtected"], true);
+    EXPECT_EQ(info["guides"], json::array());
+}
+
+}  // namespace
