@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "pixels/row_clearing.h"
+
 namespace imbrel {
 namespace {
 
@@ -139,6 +141,7 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
 void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t row, std::int32_t start,
                const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
     if (count <= 0 || row < 0 || row >= frame.rows) return;
+    if (frame.clearing != nullptr) frame.clearing->Before(row);
     std::uint8_t* const rowStart = frame.block + static_cast<std::size_t>(row) * frame.rowBytes;
     if (target.placement == Placement::CopyBits) {
         if (start == 0) std::memcpy(rowStart, source, static_cast<std::size_t>(frame.rowBytes));
