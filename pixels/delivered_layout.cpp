@@ -119,14 +119,22 @@ SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bo
             (layout.samples - 1) * layout.sampleBytes};
 }
 
-void ClearImage(const DeliveredLayout& layout, std::uint8_t* block) noexcept {
-    const std::size_t bytes = static_cast<std::size_t>(layout.rows) * static_cast<std::size_t>(layout.rowBytes);
-    std::memset(block, 0, bytes);
+void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t first, std::int32_t end) noexcept {
+    if (first >= end) return;
+    std::uint8_t* const start = block + static_cast<std::size_t>(first) * static_cast<std::size_t>(layout.rowBytes);
+    const std::size_t bytes = static_cast<std::size_t>(end - first) * static_cast<std::size_t>(layout.rowBytes);
+    std::memset(start, 0, bytes);
     if (!layout.HasAlpha() || layout.packedBits) return;
-    const std::size_t alpha = static_cast<std::size_t>(layout.samples - 1) * layout.sampleBytes;
-    for (std::size_t pixel = 0; pixel < bytes; pixel += static_cast<std::size_t>(layout.step)) {
-        std::memset(block + pixel + alpha, 0xFF, static_cast<std::size_t>(layout.sampleBytes));
+    const auto step = static_cast<std::size_t>(layout.step);
+    std::uint8_t* alpha = start + static_cast<std::size_t>(layout.samples - 1) * layout.sampleBytes;
+    std::uint8_t* const stop = start + bytes;
+    if (layout.sampleBytes == 1) {
+        for (; alpha < stop; alpha += step) *alpha = 0xFF;
+    } else {
+        for (; alpha < stop; alpha += step) alpha[0] = alpha[1] = 0xFF;
     }
 }
+
+void ClearImage(const DeliveredLayout& layout, std::uint8_t* block) noexcept { ClearRows(layout, block, 0, layout.rows); }
 
 }  // namespace imbrel

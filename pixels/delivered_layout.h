@@ -38,5 +38,7 @@ SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bo
 
 // The value every sample holds before any channel is placed: 0 for colour, opaque for alpha.
 void ClearImage(const DeliveredLayout& layout, std::uint8_t* block) noexcept;
+// The same for rows first to end (excluded) only.
+void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t first, std::int32_t end) noexcept;
 
 }  // namespace imbrel

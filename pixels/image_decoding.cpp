@@ -10,6 +10,7 @@
 #include "pixels/decode_limits.h"
 #include "pixels/delivered_layout.h"
 #include "pixels/mask_compositing.h"
+#include "pixels/row_clearing.h"
 #include "pixels/scanline.h"
 
 namespace imbrel {
@@ -210,12 +211,13 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
     if (*imageBlock == 0) return kZelErr_NoMemory;
     auto* const pixels = static_cast<std::uint8_t*>(blocks->LockBlock(*imageBlock));
     if (pixels == nullptr) return kZelErr_NoMemory;
-    ClearImage(layout, pixels);
 
-    const PixelFrame frame{pixels,        layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
-                           document.bitDepth == 16 ? 2 : 1, document.colorTable};
+    RowClearing clearing(layout, pixels);
+    const PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
+                           document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
     result = source.layer != nullptr ? DecodeLayer(document, frame, layout, source)
                                      : DecodeComposite(document, frame, layout, source);
+    clearing.Finish();
     blocks->UnlockBlock(*imageBlock);
     return result;
 }

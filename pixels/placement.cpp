@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+
+#include "pixels/row_clearing.h"
 
 namespace imbrel {
 namespace {
@@ -21,6 +24,35 @@ constexpr std::uint8_t Invert8(std::uint8_t v, bool inverted) noexcept {
     return inverted ? static_cast<std::uint8_t>(255 - v) : v;
 }
 
+template <std::int32_t N>
+using Fixed = std::integral_constant<std::int32_t, N>;
+
+// Runs write(pixel, sample) over the span. The usual pixel steps and source strides become
+// constants of the loop, so that it steps without a multiply and unrolls.
+template <class Write>
+void EachPixel(const Span& s, Write write) noexcept {
+    auto run = [&](auto step, auto stride) {
+        std::uint8_t* pixel = s.pixel;
+        const std::uint8_t* source = s.source;
+        for (std::int32_t i = 0; i < s.count; ++i, pixel += step, source += stride) write(pixel, source);
+    };
+    auto withStride = [&](auto step) {
+        switch (s.stride) {
+            case 0: run(step, Fixed<0>{}); break;
+            case 1: run(step, Fixed<1>{}); break;
+            case 2: run(step, Fixed<2>{}); break;
+            default: run(step, s.stride); break;
+        }
+    };
+    switch (s.step) {
+        case 1: withStride(Fixed<1>{}); break;
+        case 2: withStride(Fixed<2>{}); break;
+        case 3: withStride(Fixed<3>{}); break;
+        case 4: withStride(Fixed<4>{}); break;
+        default: withStride(s.step); break;
+    }
+}
+
 template <bool Inverted>
 void Store8(Span s) noexcept {
     if (!Inverted && s.step == 1 && s.stride == 1) {
@@ -31,16 +63,14 @@ void Store8(Span s) noexcept {
         std::memset(s.pixel, Invert8(s.source[0], Inverted), static_cast<std::size_t>(s.count));
         return;
     }
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        *s.pixel = Invert8(*s.source, Inverted);
-    }
+    EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) { *pixel = Invert8(*source, Inverted); });
 }
 
 template <bool Inverted>
 void Multiply8(Span s) noexcept {
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        *s.pixel = MulDiv255(*s.pixel, Invert8(*s.source, Inverted));
-    }
+    EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
+        *pixel = MulDiv255(*pixel, Invert8(*source, Inverted));
+    });
 }
 
 std::uint16_t Sample16(const std::uint8_t* source, bool inverted) noexcept {
@@ -55,42 +85,40 @@ void Put16(std::uint8_t* pixel, std::uint16_t v) noexcept {
 
 template <bool Inverted>
 void Store16(Span s) noexcept {
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        Put16(s.pixel, Sample16(s.source, Inverted));
-    }
+    EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) { Put16(pixel, Sample16(source, Inverted)); });
 }
 
 template <bool Inverted>
 void Multiply16(Span s) noexcept {
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        const auto a = static_cast<std::uint16_t>(s.pixel[0] | s.pixel[1] << 8);
-        Put16(s.pixel, MulDiv65535(a, Sample16(s.source, Inverted)));
-    }
+    EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
+        const auto a = static_cast<std::uint16_t>(pixel[0] | pixel[1] << 8);
+        Put16(pixel, MulDiv65535(a, Sample16(source, Inverted)));
+    });
 }
 
 void ExpandTable(Span s, const std::uint8_t* table) noexcept {
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        const std::uint8_t* entry = table + 3 * *s.source;
-        s.pixel[0] = entry[0];
-        s.pixel[1] = entry[1];
-        s.pixel[2] = entry[2];
-    }
+    EachPixel(s, [table](std::uint8_t* pixel, const std::uint8_t* source) {
+        const std::uint8_t* entry = table + 3 * *source;
+        pixel[0] = entry[0];
+        pixel[1] = entry[1];
+        pixel[2] = entry[2];
+    });
 }
 
 void ExpandBitmap(Span s) noexcept {
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        const std::uint8_t level = *s.source != 0 ? 255 : 0;
-        s.pixel[0] = level;
-        s.pixel[1] = level;
-        s.pixel[2] = level;
-    }
+    EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
+        const std::uint8_t level = *source != 0 ? 255 : 0;
+        pixel[0] = level;
+        pixel[1] = level;
+        pixel[2] = level;
+    });
 }
 
 void SubtractBlack(Span s) noexcept {
-    for (std::int32_t i = 0; i < s.count; ++i, s.pixel += s.step, s.source += s.stride) {
-        const std::uint8_t k = *s.source;
-        for (int j = 0; j < 3; ++j) s.pixel[j] = s.pixel[j] > k ? static_cast<std::uint8_t>(s.pixel[j] - k) : 0;
-    }
+    EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
+        const std::uint8_t k = *source;
+        for (int j = 0; j < 3; ++j) pixel[j] = pixel[j] > k ? static_cast<std::uint8_t>(pixel[j] - k) : 0;
+    });
 }
 
 // Bytes the placement writes from its offset on.
@@ -113,6 +141,7 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
 void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t row, std::int32_t start,
                const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
     if (count <= 0 || row < 0 || row >= frame.rows) return;
+    if (frame.clearing != nullptr) frame.clearing->Before(row);
     std::uint8_t* const rowStart = frame.block + static_cast<std::size_t>(row) * frame.rowBytes;
     if (target.placement == Placement::CopyBits) {
         if (start == 0) std::memcpy(rowStart, source, static_cast<std::size_t>(frame.rowBytes));

@@ -5,6 +5,8 @@
 
 namespace imbrel {
 
+class RowClearing;
+
 // What a channel does to the pixels it reaches; chosen once per channel, not per pixel.
 enum class Placement : std::uint8_t {
     Skip,           // the channel has no place in the delivered pixel
@@ -32,6 +34,7 @@ struct PixelFrame {
     std::int32_t outputSampleBytes;  // 1, or 2 for 16-bit samples stored little-endian
     std::int32_t sourceSampleBytes;  // 1, or 2 for decoded 16-bit samples (most significant first)
     const std::uint8_t* colorTable;  // 768 bytes, used by ExpandTable
+    RowClearing* clearing = nullptr;  // clears rows before their first write; none: cleared already
 };
 
 // a * b / 255 rounded to the nearest whole number, halves upward.

@@ -1,0 +1,134 @@
+// Synthetic planes for the benchmark documents, and the documents themselves.
+#include "bench/bench_documents.h"
+
+#include <algorithm>
+#include <string>
+
+namespace bench {
+namespace {
+
+using docwriter::Bytes;
+using docwriter::Plane;
+
+// A small, fixed pseudo-random sequence, so every run measures the same bytes.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
+    std::uint32_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+std::uint32_t PhotoValue(std::uint32_t x, std::uint32_t y, std::uint32_t columns, std::uint32_t rows,
+                         std::uint32_t channel, Noise& noise) {
+    const std::uint32_t gradient = (x * 255 / std::max(columns, 1u) + y * 255 / std::max(rows, 1u)) / 2;
+    const int value = static_cast<int>(gradient + channel * 40) + static_cast<int>(noise.Next() % 25) - 12;
+    return static_cast<std::uint32_t>(std::clamp(value, 0, 255));
+}
+
+std::uint8_t FlatValue(std::uint32_t x, std::uint32_t y, std::uint32_t channel) {
+    const std::uint32_t block = (x / 250) * 131 + (y / 150) * 71 + channel * 29;
+    return static_cast<std::uint8_t>((block * 2654435761u) >> 24);
+}
+
+Plane Plane8(Content content, std::uint32_t columns, std::uint32_t rows, std::uint32_t channel) {
+    Bytes samples(static_cast<std::size_t>(columns) * rows);
+    Noise noise(channel + 1);
+    std::size_t i = 0;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < columns; ++x, ++i) {
+            samples[i] = content == Content::Photo
+                             ? static_cast<std::uint8_t>(PhotoValue(x, y, columns, rows, channel, noise))
+                             : FlatValue(x, y, channel);
+        }
+    }
+    return Plane(std::move(samples));
+}
+
+Plane Plane16(std::uint32_t columns, std::uint32_t rows, std::uint32_t channel) {
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(columns) * rows);
+    Noise noise(channel + 1);
+    std::size_t i = 0;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < columns; ++x, ++i) {
+            const std::uint32_t high = PhotoValue(x, y, columns, rows, channel, noise);
+            samples[i] = static_cast<std::uint16_t>(high << 8 | (noise.Next() & 0xFF));
+        }
+    }
+    return Plane(std::move(samples));
+}
+
+}  // namespace
+
+Bytes RgbComposite(Content content, std::uint16_t compression) {
+    docwriter::Document doc = docwriter::Rgb8(kColumns, kRows);
+    for (std::uint32_t c = 0; c < 3; ++c) doc.composite.planes.push_back(Plane8(content, kColumns, kRows, c));
+    doc.composite.compression = compression;
+    return doc.bytes();
+}
+
+Bytes GreyPacked() {
+    docwriter::Document doc = docwriter::Grey(kColumns, kRows);
+    doc.composite.planes.push_back(Plane8(Content::Photo, kColumns, kRows, 0));
+    doc.composite.compression = docwriter::Packed;
+    return doc.bytes();
+}
+
+Bytes CmykFiveChannels() {
+    docwriter::Document doc = docwriter::Cmyk8(kColumns, kRows);
+    for (std::uint32_t c = 0; c < 5; ++c) doc.composite.planes.push_back(Plane8(Content::Photo, kColumns, kRows, c));
+    doc.composite.compression = docwriter::Packed;
+    return doc.bytes();
+}
+
+Bytes Rgb16Composite() {
+    docwriter::Document doc = docwriter::Rgb16(kColumns, kRows);
+    for (std::uint32_t c = 0; c < 3; ++c) doc.composite.planes.push_back(Plane16(kColumns, kRows, c));
+    return doc.bytes();
+}
+
+Bytes MaskedLayer() {
+    constexpr docwriter::Rect kBounds{500, 400, 2500, 3400};
+    constexpr docwriter::Rect kMask{300, 900, 2200, 3700};
+    docwriter::Document doc = docwriter::Rgb8(kColumns, kRows);
+    const auto columns = static_cast<std::uint32_t>(kBounds.Width());
+    const auto rows = static_cast<std::uint32_t>(kBounds.Height());
+    docwriter::Layer& layer = doc.addLayer(kBounds).name("Masked");
+    layer.channel(docwriter::Transparency, Plane8(Content::Photo, columns, rows, 3), docwriter::Packed);
+    for (std::int16_t c = 0; c < 3; ++c) {
+        layer.channel(c, Plane8(Content::Photo, columns, rows, static_cast<std::uint32_t>(c)), docwriter::Packed);
+    }
+    const Plane mask = Plane8(Content::Photo, static_cast<std::uint32_t>(kMask.Width()),
+                              static_cast<std::uint32_t>(kMask.Height()), 4);
+    layer.userMask(kMask, mask, docwriter::Packed).inverted().defaultColor(40);
+    return doc.bytes();
+}
+
+Bytes ManySmallLayers(std::int32_t count) {
+    constexpr std::uint32_t kSide = 256;
+    constexpr std::int32_t kLayerSide = 16;
+    docwriter::Document doc = docwriter::Rgb8(kSide, kSide);
+    for (std::uint32_t c = 0; c < 3; ++c) doc.composite.planes.push_back(Plane8(Content::Flat, kSide, kSide, c));
+    doc.composite.compression = docwriter::Packed;
+    doc.resolution(300.0).guide(1600, 0).guide(3200, 1);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t top = (i * 7) % (kSide - kLayerSide);
+        const std::int32_t left = (i * 13) % (kSide - kLayerSide);
+        docwriter::Layer& layer = doc.addLayer({top, left, top + kLayerSide, left + kLayerSide});
+        layer.name("Layer " + std::to_string(i)).blendingRanges(Bytes(40, 0xFF));
+        layer.channel(docwriter::Transparency, Plane8(Content::Flat, kLayerSide, kLayerSide, 3), docwriter::Packed);
+        for (std::int16_t c = 0; c < 3; ++c) {
+            layer.channel(c, Plane8(Content::Photo, kLayerSide, kLayerSide, static_cast<std::uint32_t>(c)),
+                          docwriter::Packed);
+        }
+    }
+    return doc.bytes();
+}
+
+}  // namespace bench

@@ -1,0 +1,27 @@
+// The benchmark documents, made with the test document writer.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/support/document_writer.h"
+
+namespace bench {
+
+inline constexpr std::uint32_t kColumns = 4000;
+inline constexpr std::uint32_t kRows = 3000;
+
+// Photo-like content is a gradient with noise (packs mostly into literal runs); flat graphics are
+// rectangles of one colour each (packs into long repeat runs).
+enum class Content { Photo, Flat };
+
+docwriter::Bytes RgbComposite(Content content, std::uint16_t compression);
+docwriter::Bytes GreyPacked();
+docwriter::Bytes CmykFiveChannels();
+docwriter::Bytes Rgb16Composite();
+// An RGB layer of 3000 x 2000 with transparency and an inverted user mask that sticks out of the
+// layer above and to the right; the layer is the document's only one.
+docwriter::Bytes MaskedLayer();
+// `count` small RGB layers with transparency, names and blending ranges over a small composite.
+docwriter::Bytes ManySmallLayers(std::int32_t count);
+
+}  // namespace bench

@@ -1,0 +1,138 @@
+// The import benchmarks: each case's delivered MB/s and its time as a multiple of memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_documents.h"
+#include "bench/discarding_sink.h"
+#include "bench/import_session.h"
+#include "bench/memcpy_reference.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The two figures of the table, from the loop's own clock.
+void Report(benchmark::State& state, std::int64_t bytes, Clock::time_point start, Clock::time_point end) {
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    const auto iterations = static_cast<double>(state.iterations());
+    if (iterations == 0 || seconds <= 0) return;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB/s"] = static_cast<double>(bytes) * iterations / seconds / 1e6;
+    state.counters["x_memcpy"] = seconds / iterations / MemcpySeconds(bytes);
+}
+
+struct ImportCase {
+    std::string name;
+    std::function<docwriter::Bytes()> document;
+    std::optional<std::int32_t> targetKind;  // what the sink asks for in BeginImage
+    std::optional<std::int32_t> layer;       // the selected layer; the composite image when none
+};
+
+void ImportInto(benchmark::State& state, const ImportCase& c) {
+    ImportSession session;
+    DiscardingSink sink(session.Host());
+    sink.targetKind = c.targetKind;
+    if (session.SetDocument(c.document()) != 0 || (c.layer && session.SelectLayer(*c.layer) != 0) ||
+        session.Import(sink) != 0 || sink.bytesReceived == 0) {
+        state.SkipWithError("the document cannot be imported");
+        return;
+    }
+    const std::int64_t delivered = sink.bytesReceived;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        if (session.Import(sink) != 0) {
+            state.SkipWithError("an import failed");
+            return;
+        }
+    }
+    Report(state, delivered, start, Clock::now());
+}
+
+// Parsing the head of a document of many layers and building every layer's dictionary. The host
+// keeps every bag it made, so it is started afresh now and then, outside the clock.
+void ParseHead(benchmark::State& state, std::int32_t layers) {
+    constexpr int kImportsPerHost = 64;
+    const docwriter::Bytes document = ManySmallLayers(layers);
+    std::optional<ImportSession> session;
+    Clock::duration timed{};
+    int sinceRestart = kImportsPerHost;
+    for (auto _ : state) {
+        if (sinceRestart == kImportsPerHost) {
+            state.PauseTiming();
+            session.reset();
+            session.emplace();
+            sinceRestart = 0;
+            if (session->SetDocument(document) != 0) {
+                state.SkipWithError("the document cannot be read");
+                return;
+            }
+            state.ResumeTiming();
+        }
+        const Clock::time_point start = Clock::now();
+        if (session->SetStorageAgain() != 0 || session->ReadLayerDictionaries() != 0) {
+            state.SkipWithError("the head cannot be read");
+            return;
+        }
+        timed += Clock::now() - start;
+        ++sinceRestart;
+    }
+    const Clock::time_point origin{};
+    Report(state, static_cast<std::int64_t>(document.size()), origin, origin + timed);
+}
+
+void Memcpy(benchmark::State& state, std::int64_t bytes) {
+    std::vector<unsigned char> from(static_cast<std::size_t>(bytes), 0x5A);
+    std::vector<unsigned char> to(static_cast<std::size_t>(bytes), 0);
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state, bytes, start, Clock::now());
+}
+
+void RegisterAll() {
+    constexpr std::int64_t kPixels = std::int64_t{kColumns} * kRows;
+    const std::vector<ImportCase> cases = {
+        {"rgb8_raw", [] { return RgbComposite(Content::Photo, docwriter::Raw); }, {}, {}},
+        {"rgb8_packed_photo", [] { return RgbComposite(Content::Photo, docwriter::Packed); }, {}, {}},
+        {"rgb8_packed_flat", [] { return RgbComposite(Content::Flat, docwriter::Packed); }, {}, {}},
+        {"grey8_packed", GreyPacked, {}, {}},
+        {"cmyk5_to_rgb", CmykFiveChannels, kPixelKindRGB, {}},
+        {"rgb16_to_rgb8", Rgb16Composite, kPixelKindRGB, {}},
+        {"layer_masked", MaskedLayer, {}, 0},
+    };
+    for (const ImportCase& c : cases) {
+        benchmark::RegisterBenchmark(("import/" + c.name).c_str(), ImportInto, c)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("head/500_layers", ParseHead, 500)->Unit(benchmark::kMillisecond);
+    for (const std::int64_t bytes : {kPixels, 3 * kPixels, std::int64_t{3000} * 2000 * 4}) {
+        benchmark::RegisterBenchmark(("memcpy/" + std::to_string(bytes)).c_str(), Memcpy, bytes)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    // A long-running host keeps its heap: blocks of an image's size come from memory already
+    // mapped instead of fresh pages faulted in on every import.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

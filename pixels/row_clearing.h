@@ -1,0 +1,31 @@
+// Clearing the image block row by row just before each row is first written.
+#pragma once
+
+#include <cstdint>
+
+namespace imbrel {
+
+struct DeliveredLayout;
+
+// Clearing the whole block up front costs a pass over memory of its own; a row cleared just before
+// its first channel is placed is still in the cache for that placement. Every write to a row is
+// preceded by Before(row), so the block ends up exactly as if it had been cleared first.
+class RowClearing {
+public:
+    RowClearing(const DeliveredLayout& layout, std::uint8_t* block) noexcept;
+    // Clears every row up to and including `row` that is not cleared yet.
+    void Before(std::int32_t row) noexcept {
+        if (row >= next_) ClearUpTo(row + 1);
+    }
+    // Clears the rows no channel reached.
+    void Finish() noexcept;
+
+private:
+    void ClearUpTo(std::int32_t end) noexcept;
+
+    const DeliveredLayout& layout_;
+    std::uint8_t* block_;
+    std::int32_t next_ = 0;  // rows from here on are not cleared yet
+};
+
+}  // namespace imbrel
