@@ -113,6 +113,8 @@ std::int32_t SelectionChannelCount(const DocumentState& document) noexcept {
 
 ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int16_t channels,
                           std::int32_t columns, std::int32_t rows) noexcept {
+    // A negative size is never announced: a sink would take it for the size of its buffers.
+    if (rows < 0 || columns < 0) return kZelErr_NoMemory;
     std::int32_t rowBytes = 0;
     if (!RowBytesFit(channels, columns, 1, &rowBytes)) return kZelErr_NoMemory;
 
