@@ -11,7 +11,7 @@
 namespace fuzz {
 
 // Live host blocks are capped, so a huge announced image is refused as memory instead of exhausting it.
-constexpr std::int64_t kBlockLimit = std::int64_t{256} << 20;
+constexpr std::int64_t kBlockLimit = std::int64_t{64} << 20;
 // Layers imported per input; the others get their dictionaries only.
 constexpr std::int32_t kImportedLayers = 3;
 
