@@ -71,14 +71,17 @@ public:
         return 0;
     }
 
-    // After a successful import: the whole image arrived and was ended once; after an early finish
-    // no row came after the sink's answer.
+    // After a successful import: the whole image arrived (an image of 0 bytes has no rows to
+    // offer) and was ended once; after an early finish no row came after the sink's answer.
     void CheckDelivered() {
         if (answerFinishedAt_ && rowsReceived_ == *answerFinishedAt_) {
             if (endCalls_ != 1) Note("an import finished early not ended once");
             return;
         }
-        if (!described_ || rowsReceived_ != rows_) Note("an import succeeded without delivering every row");
+        const bool empty = std::int64_t{rows_} * rowBytes_ == 0;
+        if (!described_ || (rowsReceived_ != rows_ && !(empty && rowsReceived_ == 0))) {
+            Note("an import succeeded without delivering every row");
+        }
         if (endCalls_ != 1) Note("an import succeeded without one EndImage");
     }
 
