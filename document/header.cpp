@@ -46,10 +46,9 @@ ZelResult ReadColorModeData(DocumentState& document) noexcept {
     std::int32_t end = 0;
     if (!PositionAfter(start, length, &end)) return kZelErr_ReadFailed;
 
-    if (document.colorMode != kIndexedColorMode) {
-        document.GiveBackColorTable();
-        return MoveStream(start, end);
-    }
+    // A refused section must not leave the previous document's table behind.
+    document.GiveBackColorTable();
+    if (document.colorMode != kIndexedColorMode) return MoveStream(start, end);
 
     // The three planes must lie inside the section.
     if (length < static_cast<std::uint32_t>(kColorTableBytes)) return kZelErr_ReadFailed;

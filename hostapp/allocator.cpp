@@ -2,6 +2,7 @@
 #include "hostapp/allocator.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "hostapp/host_internals.h"
 
@@ -28,6 +29,8 @@ void* ZEL_STDCALL HostAllocator::Allocate(std::uint32_t bytes) {
     // A zero-byte request still gets an address of its own, so it can be told apart and freed.
     void* address = std::malloc(bytes == 0 ? 1 : bytes);
     if (address == nullptr) return nullptr;
+    // Filled like new blocks, so that reads of bytes nobody wrote show.
+    std::memset(address, host_.BlockFill(), bytes);
     live_.emplace(address, bytes);
     ++counts.liveAllocations;
     counts.liveAllocationBytes += bytes;

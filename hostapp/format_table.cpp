@@ -21,6 +21,7 @@ ZelResult ZEL_STDCALL FormatTable::LookUpFormat(const char* name, StreamFormatSp
     if (name == nullptr || spec == nullptr) return Misused(host_);
     if (host_.Faults().ShouldRefuse(Call::LookUpFormat)) return kRefused;
     host_.NoteFormatName(name);
+    host_.NoteLookUpSpec(*spec);
     if (std::strcmp(name, "kZelCfFormat_IB30") != 0) return kZelErr_InvalidArgument;
     const std::int16_t unwritten = spec->unwritten;
     *spec = kLookedUpFormat;

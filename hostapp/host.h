@@ -102,6 +102,7 @@ struct BagValue {
     std::string key;
     std::int32_t type = 0;
     std::vector<std::uint8_t> bytes;  // strings without their NUL
+    std::int32_t size = 0;            // the size the put gave
 };
 
 class Host;
@@ -209,6 +210,8 @@ public:
 
     // The StreamFormatSpec the last CreateStreamOnStorage received, as the lookup left it.
     const StreamFormatSpec& LastStreamSpec() const { return lastStreamSpec_; }
+    // The StreamFormatSpec the last LookUpFormat received, before it wrote anything.
+    const StreamFormatSpec& LastLookUpSpec() const { return lastLookUpSpec_; }
     // The name the last LookUpFormat received.
     const std::string& LastFormatName() const { return lastFormatName_; }
 
@@ -216,7 +219,7 @@ public:
     Accounting& Counts() { return counts_; }
     const Accounting& Counts() const { return counts_; }
     void ResetPeak() { counts_.peakBlockBytes = counts_.liveBlockBytes; }
-    // Every new block starts filled with this byte (so reads of unwritten bytes show).
+    // Every new block and allocation starts filled with this byte (so reads of unwritten bytes show).
     void SetBlockFill(std::uint8_t fill) { blockFill_ = fill; }
     // Blocks that would take the live total above this many bytes are refused (none when 0).
     void SetBlockLimit(std::int64_t bytes) { blockLimit_ = bytes; }
@@ -235,6 +238,7 @@ public:
     std::int64_t BlockLimit() const { return blockLimit_; }
     void NoteStreamSpec(const StreamFormatSpec& spec) { lastStreamSpec_ = spec; }
     void NoteFormatName(const std::string& name) { lastFormatName_ = name; }
+    void NoteLookUpSpec(const StreamFormatSpec& spec) { lastLookUpSpec_ = spec; }
 
 private:
     FaultPlan faults_;
@@ -242,6 +246,7 @@ private:
     std::uint8_t blockFill_ = 0xA5;
     std::int64_t blockLimit_ = 0;
     StreamFormatSpec lastStreamSpec_{};
+    StreamFormatSpec lastLookUpSpec_{};
     std::string lastFormatName_;
     std::unique_ptr<Internals> inner_;
 };

@@ -47,7 +47,7 @@ ZelResult ZEL_STDCALL PropertyBag::PutValue(std::int32_t type, const void* data,
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const std::size_t length = type == kZelValueString ? std::strlen(static_cast<const char*>(data))
                                                        : static_cast<std::size_t>(size);
-    BagValue value{key, type, std::vector<std::uint8_t>(bytes, bytes + length)};
+    BagValue value{key, type, std::vector<std::uint8_t>(bytes, bytes + length), size};
     // A key put again keeps its place.
     for (BagValue& held : values_) {
         if (held.key == value.key) {

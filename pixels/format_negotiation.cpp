@@ -12,6 +12,7 @@ namespace imbrel {
 namespace {
 
 constexpr std::int32_t kNoAlpha = -1;
+constexpr std::int32_t kTransparencyChannelId = -1;
 
 // What the sink is offered: the layout's kind and code and the AlphaDescription's announcement.
 struct Offer {
@@ -50,6 +51,22 @@ const LayerRecord* SelectedLayer(const DocumentState& document) noexcept {
     const std::int32_t index = document.selectedLayer;
     if (index < 0 || index >= document.layerCount || document.layers == nullptr) return nullptr;
     return &document.layers[index];
+}
+
+bool HasTransparencyChannel(const LayerRecord& layer) noexcept {
+    const int stored = layer.channelCount < kMaxStoredChannels ? layer.channelCount : kMaxStoredChannels;
+    for (int i = 0; i < stored; ++i) {
+        if (layer.channelIds[i] == kTransparencyChannelId) return true;
+    }
+    return false;
+}
+
+// The samples a grey selection delivers: a layer's user mask is composited into the alpha sample,
+// so it adds that sample only when no transparency channel brings it.
+std::int16_t GreySamples(const DocumentState& document, std::int16_t channels) noexcept {
+    const LayerRecord* layer = SelectedLayer(document);
+    if (layer == nullptr || layer->hasUserMask == 0 || HasTransparencyChannel(*layer)) return channels;
+    return channels < std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(channels + 1) : channels;
 }
 
 bool TransparencyProtected(const DocumentState& document) noexcept {
@@ -106,15 +123,12 @@ Offer CMYKOffer(std::int16_t channels) noexcept {
 
 }  // namespace
 
-std::int32_t SelectionChannelCount(const DocumentState& document) noexcept {
-    const LayerRecord* layer = SelectedLayer(document);
-    return layer != nullptr ? std::int32_t{layer->channelCount} : std::int32_t{document.channelCount};
-}
-
 ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int16_t channels,
                           std::int32_t columns, std::int32_t rows) noexcept {
     // A negative size is never announced: a sink would take it for the size of its buffers.
     if (rows < 0 || columns < 0) return kZelErr_NoMemory;
+    if (document.colorMode == kColorModeGreyscale || document.colorMode == kColorModeDuotone)
+        channels = GreySamples(document, channels);
     std::int32_t rowBytes = 0;
     if (!RowBytesFit(channels, columns, 1, &rowBytes)) return kZelErr_NoMemory;
 

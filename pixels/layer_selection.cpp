@@ -8,11 +8,11 @@ namespace {
 
 constexpr const char* kLayerIndexKey = "kZelSelectorKey_layerIndex";
 
-// right - left or bottom - top; false when the difference leaves the signed 32-bit range.
+// right - left or bottom - top; false when it is negative or beyond the signed 32-bit range, which
+// no image of the layer could have: the sink is never told of such an image.
 bool Extent(std::int32_t low, std::int32_t high, std::int32_t* extent) noexcept {
     const std::int64_t difference = std::int64_t{high} - low;
-    if (difference > std::numeric_limits<std::int32_t>::max() || difference < std::numeric_limits<std::int32_t>::min())
-        return false;
+    if (difference < 0 || difference > std::numeric_limits<std::int32_t>::max()) return false;
     *extent = static_cast<std::int32_t>(difference);
     return true;
 }

@@ -97,7 +97,7 @@ const HeaderCase kHeaderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, HeaderTest, ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ParserTest, CheckHeaderWithoutStreamRefusesAndReadsNothing) {
     SetFields(document, kEarlier);
@@ -173,7 +173,7 @@ const ColorModeCase kColorModeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sections, ColorModeDataTest, ::testing::ValuesIn(kColorModeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ParserTest, ColorTableInterleavesThePlanes) {
     Bytes red(256), green(256), blue(256);
@@ -216,6 +216,20 @@ TEST_P(ColorModeCutTest, FailsAndKeepsTheNewTable) {
     EXPECT_EQ(document.colorTable != nullptr, lengthRead);
 }
 
+// A section that is refused must not leave the previous document's table in place.
+TEST_F(ParserTest, RefusedSectionLeavesNoEarlierTable) {
+    Open(IndexedWithTable().bytes());
+    ASSERT_EQ(imbrel::ReadHeader(document), kZelOk);
+    ASSERT_EQ(imbrel::ReadColorModeData(document), kZelOk);
+    Document shortTable = IndexedWithTable();
+    shortTable.colorModeData.cut = 700;
+    Open(shortTable.bytes());
+    ASSERT_EQ(imbrel::ReadHeader(document), kZelOk);
+    EXPECT_EQ(imbrel::ReadColorModeData(document), kZelErr_ReadFailed);
+    EXPECT_EQ(document.colorTable, nullptr);
+    EXPECT_EQ(host.Counts().liveBlocks, 0);
+}
+
 const CutCase kCutCases[] = {
     {"InsideTheLength", 28},
     {"InsideTheRedPlane", 30 + 100},
@@ -223,7 +237,7 @@ const CutCase kCutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ColorModeCutTest, ::testing::ValuesIn(kCutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace parsertest

@@ -73,7 +73,9 @@ TEST_P(ResourceWalkTest, FindsTheResolution) {
     c.build(written);
     EXPECT_EQ(ReadResourcesOf(written), c.expected);
     EXPECT_EQ(document.resolution, c.resolution);
-    if (c.expected == kZelOk) EXPECT_EQ(static_cast<std::size_t>(Position()), SectionEnd());
+    if (c.expected == kZelOk) {
+        EXPECT_EQ(static_cast<std::size_t>(Position()), SectionEnd());
+    }
 }
 
 std::function<void(Document&)> NamedResolution(std::size_t nameLength) {
@@ -148,7 +150,7 @@ const ResourceCase kWalkCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, ResourceWalkTest, ::testing::ValuesIn(kWalkCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct GuideCase {
     const char* name;
@@ -210,7 +212,7 @@ const GuideCase kGuideCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Guides, GuidesTest, ::testing::ValuesIn(kGuideCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ResourcesFixture, GuidesOfTheFileAreStoredAsRead) {
     Document written = docwriter::Rgb8(3, 2);
@@ -288,7 +290,7 @@ const BoundsCase kBoundsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bounds, ResourceBoundsTest, ::testing::ValuesIn(kBoundsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WalkImageResourcesTest, NegativeOrTinyCountsWalkNothing) {
     imbrel::DocumentState document;

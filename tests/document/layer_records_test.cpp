@@ -31,12 +31,17 @@ void AddEmptyChannels(Layer& layer, int count, std::int16_t id) {
     for (int i = 0; i < count; ++i) layer.addChannel(id, {}).data = Bytes{};
 }
 
+// Where a file is cut short: the bytes before this offset of the written layout remain.
+using CutAt = std::function<std::size_t(const Layout&)>;
+
 class LayersFixture : public ParserTest {
 protected:
-    // Opens the document at its layer-and-mask length word and reads the section.
-    ZelResult ReadLayersOf(const Document& source) {
+    // Opens the document (cut short when `cut` is given) at its layer-and-mask length word and
+    // reads the section.
+    ZelResult ReadLayersOf(const Document& source, const CutAt& cut = nullptr) {
         written = source.write();
-        Open(written.bytes, written.layout.layerSectionLength);
+        const Bytes bytes = cut ? docwriter::Truncate(written.bytes, cut(written.layout)) : written.bytes;
+        Open(bytes, written.layout.layerSectionLength);
         return imbrel::ReadLayerSection(document);
     }
 
@@ -55,6 +60,7 @@ struct SectionCase {
     ZelResult expected;
     std::int16_t layerCount;
     std::function<std::size_t(const Layout&)> position;  // where the stream stands after a success
+    CutAt cut = nullptr;
 };
 
 class LayerSectionTest : public LayersFixture, public ::testing::WithParamInterface<SectionCase> {};
@@ -63,14 +69,18 @@ TEST_P(LayerSectionTest, ReadsOrSkipsTheSection) {
     const SectionCase& c = GetParam();
     Document source = docwriter::Rgb8(3, 2);
     c.build(source);
-    ASSERT_EQ(ReadLayersOf(source), c.expected);
+    ASSERT_EQ(ReadLayersOf(source, c.cut), c.expected);
     const Layout& layout = written.layout;
     EXPECT_EQ(document.layerCount, c.layerCount);
     EXPECT_EQ(document.layers != nullptr, c.layerCount > 0);
     EXPECT_EQ(static_cast<std::size_t>(document.layerSectionStart), layout.layerSection);
     EXPECT_EQ(static_cast<std::size_t>(document.layerSectionLength), layout.composite - layout.layerSection);
     if (c.expected != kZelOk) return;
-    EXPECT_EQ(static_cast<std::size_t>(Position()), c.position(layout));
+    const std::size_t position = c.position(layout);
+    EXPECT_EQ(static_cast<std::size_t>(Position()), position);
+    // Where records were read the channel data starts at the stream; a skipped section leaves it unwritten.
+    const bool skipped = position == layout.composite;
+    EXPECT_EQ(static_cast<std::size_t>(document.layerChannelDataStart), skipped ? 0 : position);
 }
 
 std::size_t SectionEnd(const Layout& layout) { return layout.composite; }
@@ -96,18 +106,21 @@ const SectionCase kSectionCases[] = {
          d.layerCount(-3);
      },
      kZelOk, 3, ChannelData},
-    {"CountMinus32768", [](Document& d) { d.layerCount(std::numeric_limits<std::int16_t>::min()); },
-     kZelErr_ReadFailed, 0, nullptr},
-    {"CountCut",
+    // -32768 has no positive counterpart in the 16-bit count.
+    {"CountMinus32768",
      [](Document& d) {
          d.addLayer(kBounds);
-         d.layerSection.cut = 5;
+         d.layerCount(std::numeric_limits<std::int16_t>::min());
      },
      kZelErr_ReadFailed, 0, nullptr},
+    {"InfoLengthCut", [](Document& d) { d.addLayer(kBounds); }, kZelErr_ReadFailed, 0, nullptr,
+     [](const Layout& l) { return l.layerInfoLength + 3; }},
+    {"CountCut", [](Document& d) { d.addLayer(kBounds); }, kZelErr_ReadFailed, 0, nullptr,
+     [](const Layout& l) { return l.layerCount + 1; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sections, LayerSectionTest, ::testing::ValuesIn(kSectionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // One record built by the writer and what the parser must make of it.
 struct RecordCase {
@@ -333,11 +346,12 @@ const RecordCase kRecordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, LayerRecordTest, ::testing::ValuesIn(kRecordCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct FailureCase {
     const char* name;
     std::function<void(Document&)> build;
+    CutAt cut = nullptr;
 };
 
 class LayerFailureTest : public LayersFixture, public ::testing::WithParamInterface<FailureCase> {};
@@ -346,36 +360,38 @@ class LayerFailureTest : public LayersFixture, public ::testing::WithParamInterf
 TEST_P(LayerFailureTest, GivesTheArrayBack) {
     Document source = docwriter::Rgb8(3, 2);
     GetParam().build(source);
-    EXPECT_EQ(ReadLayersOf(source), kZelErr_ReadFailed);
+    EXPECT_EQ(ReadLayersOf(source, GetParam().cut), kZelErr_ReadFailed);
     ExpectNoLayers();
 }
 
-Document& TwoLayers(Document& d) {
+void TwoLayers(Document& d) {
     d.addLayer(kBounds).channel(0, Range(6, 1)).maskData(kMaskRect);
     d.layerAt(0).blendingRanges(Range(8, 0)).name("first");
     d.addLayer(kBounds).channel(0, Range(6, 1)).name("second");
-    return d;
 }
 
-// Cuts the layer section of two layers at a point of the written layout.
-std::function<void(Document&)> CutTwoLayersAt(std::function<std::size_t(const Layout&)> offset) {
-    return [offset](Document& d) {
-        TwoLayers(d);
-        const docwriter::Written w = d.write();
-        d.layerSection.cut = offset(w.layout) - w.layout.layerSection;
-    };
-}
+// Two layers in a file that ends at a point of the written layout.
+FailureCase CutTwoLayers(const char* name, CutAt cut) { return {name, TwoLayers, std::move(cut)}; }
 
 const FailureCase kFailureCases[] = {
-    {"BadSecondSignature", [](Document& d) { TwoLayers(d).layerAt(1).blendSignature("IMBX"); }},
-    {"CutInsideTheBounds", CutTwoLayersAt([](const Layout& l) { return l.layers[0].record + 6; })},
-    {"CutInsideTheChannelEntries", CutTwoLayersAt([](const Layout& l) { return l.layers[0].channelEntries + 3; })},
-    {"CutInsideTheBlendFields", CutTwoLayersAt([](const Layout& l) { return l.layers[0].blendSignature + 9; })},
-    {"CutInsideTheMaskFields", CutTwoLayersAt([](const Layout& l) { return l.layers[0].maskData + 10; })},
-    {"CutInsideTheRanges", CutTwoLayersAt([](const Layout& l) { return l.layers[0].blendingRanges + 6; })},
-    {"CutInsideTheSecondName", CutTwoLayersAt([](const Layout& l) { return l.layers[1].name + 3; })},
-    {"CutInsideTheSecondSupplementaryLength",
-     CutTwoLayersAt([](const Layout& l) { return l.layers[1].supplementaryLength + 2; })},
+    {"BadSecondSignature",
+     [](Document& d) {
+         TwoLayers(d);
+         d.layerAt(1).blendSignature("IMBX");
+     }},
+    CutTwoLayers("CutInsideTheBounds", [](const Layout& l) { return l.layers[0].record + 6; }),
+    CutTwoLayers("CutInsideTheChannelEntries", [](const Layout& l) { return l.layers[0].channelEntries + 3; }),
+    CutTwoLayers("CutInsideTheSignature", [](const Layout& l) { return l.layers[0].blendSignature + 2; }),
+    CutTwoLayers("CutInsideTheBlendFields", [](const Layout& l) { return l.layers[0].blendSignature + 9; }),
+    CutTwoLayers("CutInsideTheSupplementaryLength", [](const Layout& l) { return l.layers[0].supplementaryLength + 1; }),
+    CutTwoLayers("CutInsideTheMaskLength", [](const Layout& l) { return l.layers[0].maskData + 2; }),
+    CutTwoLayers("CutInsideTheMaskFields", [](const Layout& l) { return l.layers[0].maskData + 10; }),
+    CutTwoLayers("CutInsideTheRangesLength", [](const Layout& l) { return l.layers[0].blendingRanges + 3; }),
+    CutTwoLayers("CutInsideTheRanges", [](const Layout& l) { return l.layers[0].blendingRanges + 6; }),
+    CutTwoLayers("CutBeforeTheNameLength", [](const Layout& l) { return l.layers[0].name; }),
+    CutTwoLayers("CutInsideTheSecondName", [](const Layout& l) { return l.layers[1].name + 3; }),
+    CutTwoLayers("CutInsideTheSecondSupplementaryLength",
+                 [](const Layout& l) { return l.layers[1].supplementaryLength + 2; }),
     {"ChannelDataBeyondLargestPosition",
      [](Document& d) {
          Layer& layer = d.addLayer(kBounds);
@@ -389,7 +405,7 @@ const FailureCase kFailureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, LayerFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(LayersFixture, SectionBeyondLargestPositionIsRefusedBeforeAnyAllocation) {
     Document source = docwriter::Rgb8(3, 2);

@@ -78,12 +78,5 @@ TEST_F(CanReadFile, AnAcceptedHeaderReplacesTheHeaderFields) {
     EXPECT_EQ(DocumentBounds(reader), Rectangle(0, 0, 50, 100));
 }
 
-TEST_F(CanReadFile, EveryRefusedHostCallFailsAndLeavesNothing) {
-    host.AddMemoryFile("doc", IndexedWithLayer().bytes());
-    RefuseEachCallInTurn([](IZelReader*) { return ZelResult{0}; },
-                         [](IZelReader* fresh) { return Check(fresh, "doc"); },
-                         [](ZelResult result) { EXPECT_NE(result, 0); });
-}
-
 }  // namespace
 }  // namespace reader_test

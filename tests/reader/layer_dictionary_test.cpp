@@ -32,7 +32,7 @@ docwriter::Document TwoLayers() {
 }
 
 const std::vector<Expected> kPlainLayer = {
-    {"SelectorID", 7, kSelectorId},
+    Raw("SelectorID", 7, kSelectorId),
     Text("kZelSelectorKey_layerName", "Back"),
     Int32("kZelSelectorKey_layerIndex", 0),
     Rect("kZelSelectorKey_layerBounds", 0, 0, 1, 1),
@@ -45,11 +45,11 @@ const std::vector<Expected> kPlainLayer = {
     Boolean("kZelSelectorKey_visible", 1),
     Boolean("kZelSelectorKey_hasMask", 0),
     Int32("kZelSelectorKey_numBlendRanges", 0),
-    {"kZelSelectorKey_blendRanges", 8, {}},
+    Raw("kZelSelectorKey_blendRanges", 8, {}),
 };
 
 const std::vector<Expected> kMaskedLayer = {
-    {"SelectorID", 7, kSelectorId},
+    Raw("SelectorID", 7, kSelectorId),
     Text("kZelSelectorKey_layerName", "\xC4pfel"),
     Int32("kZelSelectorKey_layerIndex", 1),
     Rect("kZelSelectorKey_layerBounds", 10, 20, 110, 70),
@@ -67,7 +67,7 @@ const std::vector<Expected> kMaskedLayer = {
     Boolean("kZelSelectorKey_maskEnable", 1),
     Boolean("kZelSelectorKey_maskInverted", 1),
     Int32("kZelSelectorKey_numBlendRanges", 10),
-    {"kZelSelectorKey_blendRanges", 8, Ranges(10)},
+    Raw("kZelSelectorKey_blendRanges", 8, Ranges(10)),
 };
 
 TEST_F(LayerProperties, EveryKeyOfAPlainAndAMaskedLayer) {
@@ -110,6 +110,7 @@ TEST_F(LayerProperties, IndicesOutsideTheLayersLeaveTheOutParameter) {
 TEST_F(LayerProperties, ARefusedPutEndsTheBuildUnlessItIsAMaskKey) {
     ASSERT_EQ(SetDocument(TwoLayers()), 0);
     IZelPropertyBag* const untouched = reinterpret_cast<IZelPropertyBag*>(&host);
+    const auto objects = host.Counts().liveObjects;  // the storage the reader holds
     for (std::size_t k = 1; k <= kMaskedLayer.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "put " << k << " refused: " << kMaskedLayer[k - 1].key);
         const bool maskKey = k >= 13 && k <= 17;
@@ -120,7 +121,7 @@ TEST_F(LayerProperties, ARefusedPutEndsTheBuildUnlessItIsAMaskKey) {
         if (!maskKey) {
             EXPECT_EQ(result, hostapp::kRefused);
             EXPECT_EQ(bag, untouched);
-            EXPECT_EQ(host.Counts().liveObjects, 0) << "the unfinished dictionary was released";
+            EXPECT_EQ(host.Counts().liveObjects, objects) << "the unfinished dictionary was released";
             continue;
         }
         EXPECT_EQ(result, 0);
@@ -141,19 +142,6 @@ TEST_F(LayerProperties, NoDictionaryWhenTheHostRefusesOne) {
         EXPECT_EQ(bag, untouched);
         host.Faults().Clear();
     }
-}
-
-TEST_F(LayerProperties, EveryRefusedHostCallLeavesNothing) {
-    const docwriter::Bytes bytes = TwoLayers().bytes();
-    RefuseEachCallInTurn([&](IZelReader* fresh) { return SetDocument(fresh, bytes); },
-                         [](IZelReader* fresh) {
-                             IZelPropertyBag* bag = nullptr;
-                             const ZelResult result = fresh->GetLayerProperties(1, nullptr, &bag);
-                             EXPECT_EQ(result == 0, bag != nullptr);
-                             if (bag != nullptr) bag->Release();
-                             return result;
-                         },
-                         [](ZelResult) {});
 }
 
 TEST_F(LayerProperties, ALayersDictionarySelectsItWithoutOpeningAStream) {

@@ -1,6 +1,8 @@
 // Selecting a layer from the host's dictionary: the index, its refusals, and the negotiation it runs.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/reader/negotiation_fixture.h"
 
 namespace reader_test {
@@ -47,15 +49,38 @@ TEST_F(LayerSelection, DictionaryWithoutAReadableIndexIsRefused) {
     }
 }
 
-TEST_F(LayerSelection, BoundsWhoseExtentOverflowsAreRefused) {
+TEST_F(LayerSelection, BoundsNoImageCanHaveAreRefused) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        const char* what;
+        std::int32_t top, left, bottom, right;
+        ZelResult result;
+    } cases[] = {
+        {"from the lowest column", 0, kMin, 1, kMin + 0x20000000, 0},
+        {"empty", 3, 3, 3, 3, 0},
+        {"width beyond 32 bits", 0, kMin, 1, kMax, kZelErr_NoMemory},
+        {"height beyond 32 bits", kMin, 0, kMax, 1, kZelErr_NoMemory},
+        {"right left of left", 0, 5, 1, 4, kZelErr_NoMemory},
+        {"bottom above top", 5, 0, 4, 1, kZelErr_NoMemory},
+    };
     Header(3, 8, 3);
-    imbrel::LayerRecord* layers = AddLayers({{0, 1, 2}});
-    layers[0].left = -0x7FFFFFFF - 1;
-    layers[0].right = 0x7FFFFFFF;
-    hostapp::PropertyBag* selection = Selection(0);
-    EXPECT_EQ(imbrel::SelectLayerFormat(document, selection, layout), kZelErr_NoMemory);
-    EXPECT_EQ(document.selectedLayer, -1);
-    selection->Release();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        imbrel::LayerRecord* layers = AddLayers({{0, 1, 2}});
+        layers[0].top = c.top;
+        layers[0].left = c.left;
+        layers[0].bottom = c.bottom;
+        layers[0].right = c.right;
+        std::memset(static_cast<void*>(&layout), 0x5A, sizeof layout);
+        hostapp::PropertyBag* selection = Selection(0);
+        EXPECT_EQ(imbrel::SelectLayerFormat(document, selection, layout), c.result);
+        EXPECT_EQ(document.selectedLayer, c.result == 0 ? 0 : -1);
+        if (c.result != 0) EXPECT_EQ(layout.pixels.rows, kUntouched) << "nothing is negotiated";
+        selection->Release();
+        document.selectedLayer = -1;
+        document.GiveBackLayers();
+    }
 }
 
 TEST_F(LayerSelection, AFailedNegotiationKeepsTheEarlierSelection) {

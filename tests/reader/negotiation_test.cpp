@@ -89,9 +89,20 @@ const LayerOffered kLayerOffers[] = {
     {{"grey layer whose mask joins its alpha", 1, 8, 2, kPixelKindIndexedAlpha, 2, 8, 2, {2, 0, U, U}, 256},
      {-1, 0, -2},
      false},
-    {{"grey layer with only a mask", 1, 8, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256}, {0, -2}, true},
+    {{"protected grey layer whose mask is its alpha", 1, 8, 2, kPixelKindIndexedAlpha, 2, 8, 4, {3, 1, 2, 0}, 256},
+     {0, -2},
+     true},
+    {{"duotone layer whose mask is its alpha", 8, 8, 2, kPixelKindIndexedAlpha, 2, 8, 2, {2, 0, U, U}, 256},
+     {-2, 0},
+     false},
+    {{"grey layer with a 16-bit mask as alpha", 1, 16, 2, kPixelKindIndexedAlpha, 2, 16, 2, {2, 0, U, U}, 256},
+     {0, -2},
+     false},
+    {{"grey layer without alpha", 1, 8, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256}, {0}, true},
     {{"protected indexed layer", 2, 8, 2, kPixelKindIndexedAlpha, 2, 8, 4, {3, 1, 2, 0}, 256}, {-1, 0}, true},
     {{"RGB layer with transparency", 3, 8, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0}, {-1, 0, 1, 2}, true},
+    {{"RGB 16-bit layer with transparency", 3, 16, 4, kPixelKindRGB16, 4, 16, 3, {6, 1, 0, U}, 0}, {-1, 0, 1, 2}, false},
+    {{"indexed layer of one channel", 2, 8, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256}, {0}, true},
     {{"CMYK layer with a mask", 4, 8, 4, kPixelKindCMYK, 4, 8, 2, {4, 0, U, U}, 0}, {0, 1, 2, 3, -2}, false},
     {{"CMYK layer with transparency", 4, 8, 5, kPixelKindCMYK, 5, 8, 3, {4, 1, 0, U}, 0}, {-1, 0, 1, 2, 3}, false},
 };
@@ -290,22 +301,14 @@ TEST_F(Negotiation, IndexedWithoutATableIsNoMemory) {
     EXPECT_EQ(NegotiateComposite(), kZelErr_NoMemory);
 }
 
-TEST_F(Negotiation, SelectionChannelCountCountsTheMask) {
-    Header(3, 8, 3);
-    AddLayers({{-1, 0, 1, 2, -2}});
-    EXPECT_EQ(imbrel::SelectionChannelCount(document), 3);
-    document.selectedLayer = 0;
-    EXPECT_EQ(imbrel::SelectionChannelCount(document), 5);
-}
-
 TEST_F(Negotiation, ASelectionTheParseNoLongerHasReadsNoRecord) {
     // A later parse may find fewer layers than the selection named.
     Header(1, 8, 2);
-    imbrel::LayerRecord* layers = AddLayers({{-1, 0}});
+    imbrel::LayerRecord* layers = AddLayers({{0, -2}});
     layers[0].transparencyProtected = 1;
     document.selectedLayer = 1;
-    EXPECT_EQ(imbrel::SelectionChannelCount(document), 2);
     ASSERT_EQ(NegotiateComposite(), 0);
+    EXPECT_EQ(layout.pixels.samplesPerPixel, 2);
     EXPECT_EQ(layout.layoutCode, 2);
     EXPECT_EQ(layout.alpha.hasAlpha, 0);
 }

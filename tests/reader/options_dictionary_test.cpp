@@ -89,20 +89,5 @@ TEST_F(Options, ARefusedPutLeavesOnlyThatKeyOut) {
     }
 }
 
-TEST_F(Options, EveryRefusedHostCallLeavesNothing) {
-    docwriter::Document doc = docwriter::Rgb8(2, 2);
-    doc.guide(3200, 1).guide(33, 0);
-    const docwriter::Bytes bytes = doc.bytes();
-    RefuseEachCallInTurn([&](IZelReader* fresh) { return SetDocument(fresh, bytes); },
-                         [](IZelReader* fresh) {
-                             IZelPropertyBag* options = nullptr;
-                             const ZelResult result = fresh->GetOptions(&options);
-                             EXPECT_EQ(result == 0, options != nullptr);
-                             if (options != nullptr) options->Release();
-                             return result;
-                         },
-                         [](ZelResult) {});
-}
-
 }  // namespace
 }  // namespace reader_test

@@ -36,19 +36,17 @@ inline docwriter::Document GreyWithMaskedLayer() {
     return doc;
 }
 
-class ReaderTest : public LoadedModule {
+// Tests that make their own readers: the host must end clean while they run, so no reader is held for them.
+// A bitmap document with a layer: delivered as indexed pixels, it needs the two-colour table.
+inline docwriter::Document BitmapWithLayer() {
+    docwriter::Document doc = docwriter::Bitmap(10, 2);
+    doc.composite.planes = {Filled(20, 1)};
+    doc.addLayer({0, 0, 1, 8}).name("Ink").channel(0, Filled(8, 1));
+    return doc;
+}
+
+class FreshReaders : public LoadedModule {
 protected:
-    void SetUp() override {
-        LoadedModule::SetUp();
-        reader = Create<IZelReader>(zel_id::kReader);
-        ASSERT_NE(reader, nullptr);
-    }
-
-    void TearDown() override {
-        if (reader != nullptr) reader->Release();
-        LoadedModule::TearDown();
-    }
-
     // SetStorage on a new memory storage of the host's, which the reader then holds alone.
     ZelResult SetDocument(IZelReader* target, const docwriter::Bytes& bytes) {
         IZelUnknown* storage = host.NewMemoryStorage(bytes);
@@ -56,7 +54,6 @@ protected:
         storage->Release();
         return result;
     }
-    ZelResult SetDocument(const docwriter::Document& doc) { return SetDocument(reader, doc.bytes()); }
 
     // Runs `operation` on a fresh reader with the n-th host call refused, for n = 1, 2, ... until the
     // operation makes no refused call; after each run the reader is released and the host must be clean.
@@ -83,6 +80,24 @@ protected:
             check(result);
         }
     }
+};
+
+// Tests of one reader, made before each test and released after it.
+class ReaderTest : public FreshReaders {
+protected:
+    void SetUp() override {
+        FreshReaders::SetUp();
+        reader = Create<IZelReader>(zel_id::kReader);
+        ASSERT_NE(reader, nullptr);
+    }
+
+    void TearDown() override {
+        if (reader != nullptr) reader->Release();
+        FreshReaders::TearDown();
+    }
+
+    using FreshReaders::SetDocument;
+    ZelResult SetDocument(const docwriter::Document& doc) { return SetDocument(reader, doc.bytes()); }
 
     IZelReader* reader = nullptr;
 };

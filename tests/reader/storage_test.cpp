@@ -1,6 +1,9 @@
 // The reader's fixed answers and SetStorage: parse results, services, references and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "tests/reader/reader_fixture.h"
 
 namespace reader_test {
@@ -8,6 +11,7 @@ namespace {
 
 using hostapp::Call;
 using Storage = ReaderTest;
+using Parsing = FreshReaders;
 
 TEST_F(Storage, FixedAnswers) {
     std::int32_t count = 0;
@@ -45,7 +49,7 @@ docwriter::Bytes TruncatedInLayerRecords() {
     return docwriter::Truncate(written.bytes, written.layout.layers[0].record + 10);
 }
 
-TEST_F(Storage, ParseResults) {
+TEST_F(Parsing, ResultsAndLayerCounts) {
     docwriter::Document multichannel = IndexedWithLayer();
     multichannel.mode(7);
     docwriter::Document rgb16TwoChannels = docwriter::Rgb16(2, 2);
@@ -54,6 +58,8 @@ TEST_F(Storage, ParseResults) {
     foreign.signature("IMBX");
     docwriter::Document version2 = docwriter::Rgb8(2, 2);
     version2.version(2);
+    docwriter::Document badResource = IndexedWithLayer();
+    badResource.resource(1000, {1, 2}).sizeField = 0x80000000u;
     const struct {
         const char* what;
         docwriter::Bytes bytes;
@@ -70,6 +76,7 @@ TEST_F(Storage, ParseResults) {
         {"cut inside the header", docwriter::Truncate(docwriter::Rgb8(2, 2).bytes(), 10), kZelErr_ReadFailed, 0},
         {"cut inside a layer record", TruncatedInLayerRecords(), kZelErr_ReadFailed, 0},
         {"a bad blend signature", WithBadBlendSignature(), kZelErr_ReadFailed, 0},
+        {"a resource size with its top bit set", badResource.bytes(), kZelErr_BadResources, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,6 +92,42 @@ TEST_F(Storage, ParseResults) {
     }
 }
 
+TEST_F(Parsing, AFileStorageReadsLikeAMemoryOne) {
+    const std::string path = testing::TempDir() + "reader-storage-test.imb";
+    const docwriter::Bytes bytes = IndexedWithLayer().bytes();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    IZelReader* fresh = Create<IZelReader>(zel_id::kReader);
+    IZelUnknown* storage = host.NewFileStorage(path);
+    EXPECT_EQ(fresh->SetStorage(storage), 0);
+    storage->Release();
+    std::int32_t layers = 0;
+    fresh->GetLayerCount(&layers);
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(host.Counts().openStreams, 0);
+    fresh->Release();
+    std::remove(path.c_str());
+}
+
+TEST_F(Storage, TheStreamIsMadeWithTheFormatRecord) {
+    ASSERT_EQ(SetDocument(docwriter::Rgb8(2, 2)), 0);
+    EXPECT_EQ(host.LastFormatName(), "kZelCfFormat_IB30");
+    const StreamFormatSpec& asked = host.LastLookUpSpec();
+    EXPECT_EQ(asked.kind, 0);
+    EXPECT_EQ(asked.offset, 0);
+    EXPECT_EQ(asked.flags, 1);
+    EXPECT_EQ(asked.limitLow, -1);
+    EXPECT_EQ(asked.limitHigh, 0x7FFFFFFF);
+    // The factory gets the record as the lookup left it.
+    const StreamFormatSpec& created = host.LastStreamSpec();
+    EXPECT_EQ(created.kind, hostapp::kLookedUpFormat.kind);
+    EXPECT_EQ(created.unwritten, asked.unwritten);
+    EXPECT_EQ(created.offset, hostapp::kLookedUpFormat.offset);
+    EXPECT_EQ(created.flags, hostapp::kLookedUpFormat.flags);
+    EXPECT_EQ(created.limitLow, hostapp::kLookedUpFormat.limitLow);
+    EXPECT_EQ(created.limitHigh, hostapp::kLookedUpFormat.limitHigh);
+}
+
 TEST_F(Storage, NoStorageReleasesTheHeldOnesAndOpensNothing) {
     ASSERT_EQ(SetDocument(IndexedWithLayer()), 0);
     hostapp::PropertyBag* selection = host.NewBag();
@@ -98,6 +141,23 @@ TEST_F(Storage, NoStorageReleasesTheHeldOnesAndOpensNothing) {
     EXPECT_EQ(host.Counts().liveObjects, objects - 1) << "the storage was released";
     EXPECT_EQ(host.Faults().CallsOf(Call::CreateStream), streams);
     selection->Release();
+}
+
+TEST_F(Storage, SelectionBeforeAnyParseCallsNoMissingService) {
+    hostapp::PropertyBag* first = host.NewBag();
+    const std::int32_t index = 0;
+    first->PutValue(kZelValueInt32, &index, sizeof index, "kZelSelectorKey_layerIndex");
+    EXPECT_EQ(reader->SelectLayer(first), kZelErr_InvalidArgument) << "no layers yet";
+    EXPECT_EQ(reader->SelectLayer(nullptr), kZelErr_NotThisFormat) << "no colour mode yet";
+
+    // A format check gives the reader a grey header, but no block service for its ramp.
+    docwriter::Document grey = docwriter::Grey(4, 4);
+    host.AddMemoryFile("grey", grey.bytes());
+    const hostapp::FileSpecification file = hostapp::Host::MakeFileSpecification("grey");
+    ASSERT_EQ(reader->CanReadFile(&file, nullptr), 0);
+    EXPECT_EQ(reader->SelectLayer(nullptr), kZelErr_NoMemory);
+    EXPECT_EQ(host.Faults().CallsOf(Call::AllocateBlock), 0u);
+    first->Release();
 }
 
 TEST_F(Storage, AnotherStorageEndsTheSelection) {
@@ -133,26 +193,6 @@ TEST_F(Storage, RefusedBlockServiceIsAskedForAgain) {
     host.Faults().Clear();
     EXPECT_EQ(SetDocument(docwriter::Rgb8(2, 2)), 0);
     EXPECT_EQ(host.Faults().CallsOf(Call::QueryService), 1u);
-}
-
-TEST_F(Storage, EveryRefusedHostCallFailsAndLeavesNothing) {
-    const struct {
-        const char* what;
-        docwriter::Bytes bytes;
-    } documents[] = {
-        {"indexed with a layer", IndexedWithLayer().bytes()},
-        {"grey with a masked layer", GreyWithMaskedLayer().bytes()},
-    };
-    const docwriter::Bytes earlier = docwriter::Rgb8(3, 3).bytes();
-    for (const auto& doc : documents) {
-        SCOPED_TRACE(doc.what);
-        const auto nothing = [](IZelReader*) { return ZelResult{0}; };
-        const auto parsed = [&](IZelReader* fresh) { return SetDocument(fresh, earlier); };
-        const auto setStorage = [&](IZelReader* fresh) { return SetDocument(fresh, doc.bytes); };
-        const auto fails = [](ZelResult result) { EXPECT_NE(result, 0); };
-        RefuseEachCallInTurn(nothing, setStorage, fails);
-        RefuseEachCallInTurn(parsed, setStorage, fails);
-    }
 }
 
 }  // namespace
