@@ -37,9 +37,15 @@ Bytes BytesOf(const Value& value) {
 // One run of a scenario: a fresh host, the document in a storage, the reader made by the module.
 class ScenarioRun {
 public:
-    ScenarioRun(const hostapp::PluginModule& module, const Bytes& document) : module_(module) {
+    // The storage and the selection are the test's own, made before any call is refused.
+    ScenarioRun(const hostapp::PluginModule& module, const Bytes& document, std::optional<std::int32_t> layer)
+        : module_(module) {
         owner_ = host.NewInstance();
         storage_ = host.NewMemoryStorage(document);
+        if (layer) {
+            selection_ = host.NewBag();
+            selection_->PutValue(kZelValueInt32, &*layer, sizeof *layer, "kZelSelectorKey_layerIndex");
+        }
     }
 
     ~ScenarioRun() { Finish(); }
@@ -52,15 +58,18 @@ public:
         return seen.result == 0 ? reader_ : nullptr;
     }
 
-    // Gives the reader and the storage back, as a host does when it is done.
+    // Gives the reader, the storage and the selection back, as a host does when it is done.
     void Finish() {
         if (reader_ != nullptr) reader_->Release();
         if (storage_ != nullptr) storage_->Release();
+        if (selection_ != nullptr) selection_->Release();
         reader_ = nullptr;
         storage_ = nullptr;
+        selection_ = nullptr;
     }
 
     IZelUnknown* Storage() const { return storage_; }
+    IZelPropertyBag* Selection() const { return selection_; }
 
     hostapp::Host host;
 
@@ -68,12 +77,14 @@ private:
     const hostapp::PluginModule& module_;
     hostapp::HostInstance* owner_ = nullptr;
     IZelUnknown* storage_ = nullptr;
+    hostapp::PropertyBag* selection_ = nullptr;
     IZelReader* reader_ = nullptr;
 };
 
 struct Scenario {
     const char* name;
     Bytes document;
+    std::optional<std::int32_t> layer;  // the layer selected for an import; none for the composite
     // Facts a refused call may leave out of a successful run: values whose puts are not examined.
     std::set<std::string> optional;
     std::function<void(ScenarioRun&, Observation&)> body;
@@ -90,19 +101,13 @@ void CollectImage(const hostapp::CollectingSink& sink, Observation& seen) {
     seen.facts["ended"] = BytesOf(image.ended);
 }
 
-// SetStorage, then the import with the sink asking for `targetKind` (none: the offered kind);
-// `layer` is selected first when it is 0 or above.
-void Import(ScenarioRun& run, Observation& seen, std::optional<std::int32_t> targetKind, std::int32_t layer = -1) {
+// SetStorage, the run's selection if it has one, then the import with the sink asking for
+// `targetKind` (none: the offered kind).
+void Import(ScenarioRun& run, Observation& seen, std::optional<std::int32_t> targetKind) {
     IZelReader* reader = run.Reader(seen);
     if (reader == nullptr) return;
     if ((seen.result = reader->SetStorage(run.Storage())) != 0) return;
-    if (layer >= 0) {
-        hostapp::PropertyBag* selection = run.host.NewBag();
-        selection->PutValue(kZelValueInt32, &layer, sizeof layer, "kZelSelectorKey_layerIndex");
-        seen.result = reader->SelectLayer(selection);
-        selection->Release();
-        if (seen.result != 0) return;
-    }
+    if (run.Selection() != nullptr && (seen.result = reader->SelectLayer(run.Selection())) != 0) return;
     hostapp::CollectingSink sink(run.host);
     sink.targetKind = targetKind;
     seen.result = reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink);
@@ -164,7 +169,7 @@ const std::set<std::string> kMaskKeys = {
 
 std::vector<Scenario> Scenarios() {
     return {
-        {"set-storage of an indexed document", IndexedDocument(), {},
+        {"set-storage of an indexed document", IndexedDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) {
              IZelReader* reader = run.Reader(seen);
              if (reader == nullptr || (seen.result = reader->SetStorage(run.Storage())) != 0) return;
@@ -172,7 +177,7 @@ std::vector<Scenario> Scenarios() {
              reader->GetLayerCount(&count);
              seen.facts["layer count"] = BytesOf(count);
          }},
-        {"layer dictionaries with a mask", MaskedDocument(), kMaskKeys,
+        {"layer dictionaries with a mask", MaskedDocument(), std::nullopt, kMaskKeys,
          [](ScenarioRun& run, Observation& seen) {
              IZelReader* reader = run.Reader(seen);
              if (reader == nullptr || (seen.result = reader->SetStorage(run.Storage())) != 0) return;
@@ -185,13 +190,13 @@ std::vector<Scenario> Scenarios() {
                  bag->Release();
              }
          }},
-        {"import of a masked layer", MaskedDocument(), {},
-         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt, 1); }},
-        {"CMYK to RGB", CmykDocument(), {},
+        {"import of a masked layer", MaskedDocument(), 1, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        {"CMYK to RGB", CmykDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGB); }},
-        {"bitmap to indexed", BitmapDocument(), {},
+        {"bitmap to indexed", BitmapDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindIndexed); }},
-        {"SinkFinished mid-way", MaskedDocument(), {},
+        {"SinkFinished mid-way", MaskedDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) {
              IZelReader* reader = run.Reader(seen);
              if (reader == nullptr || (seen.result = reader->SetStorage(run.Storage())) != 0) return;
@@ -220,11 +225,25 @@ protected:
     // Runs the scenario with the n-th host call refused (none for 0); checks that nothing is left.
     Observation RunWithRefusal(std::uint64_t n, bool* refused) {
         const Scenario& scenario = GetParam();
-        ScenarioRun run(module, scenario.document);
+        ScenarioRun run(module, scenario.document, scenario.layer);
+        std::map<hostapp::Call, std::uint64_t> before;  // the test's own calls
+        for (int kind = 0; kind <= static_cast<int>(hostapp::Call::EndImage); ++kind) {
+            const auto call = static_cast<hostapp::Call>(kind);
+            before[call] = run.host.Faults().CallsOf(call);
+        }
         run.host.Faults().RefuseNth(n);
         Observation seen;
         scenario.body(run, seen);
         *refused = run.host.Faults().Refusals() > 0;
+        if (n == 0) {
+            calls_.clear();
+            for (const auto& [call, earlier] : before) {
+                if (const std::uint64_t made = run.host.Faults().CallsOf(call) - earlier; made != 0) {
+                    calls_ += std::string(calls_.empty() ? "" : ", ") + hostapp::CallName(call) + " " +
+                              std::to_string(made);
+                }
+            }
+        }
         run.Finish();
         EXPECT_TRUE(run.host.Clean()) << "refusing call " << n << ": " << run.host.Describe();
         EXPECT_EQ(module.canUnloadNow(), 0) << "refusing call " << n;
@@ -232,6 +251,7 @@ protected:
     }
 
     hostapp::PluginModule module;
+    std::string calls_;  // the kinds of host call the run without refusals made, with their numbers
 };
 
 TEST_P(FaultInjection, EveryRefusalEndsInACodeOrTheSameResultAndLeavesNothing) {
@@ -268,8 +288,8 @@ TEST_P(FaultInjection, EveryRefusalEndsInACodeOrTheSameResultAndLeavesNothing) {
             EXPECT_TRUE(reference.facts.count(name) == 1) << "refusing call " << n << " added " << name;
         }
     }
-    std::printf("[ faults   ] %s: %llu host calls, each refused once\n", scenario.name,
-                static_cast<unsigned long long>(n - 1));
+    std::printf("[ faults   ] %s: %llu host calls, each refused once (%s)\n", scenario.name,
+                static_cast<unsigned long long>(n - 1), calls_.c_str());
 }
 
 std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& scenario) {
