@@ -57,6 +57,7 @@ struct Accounting {
     std::int64_t liveBlockBytes = 0;
     std::int64_t peakBlockBytes = 0;  // highest liveBlockBytes since the last ResetPeak
     std::int64_t blocksRequested = 0;  // every AllocateBlock, refused ones included
+    std::int64_t largestBlockRequested = 0;  // the largest size any AllocateBlock asked for, refused or not
     std::int64_t lockedBlocks = 0;     // live blocks locked at least once more than unlocked
     std::int64_t liveObjects = 0;      // transient host objects alive: factories, tables, streams, bags, sinks, storages
     std::int64_t openStreams = 0;      // Open without Close

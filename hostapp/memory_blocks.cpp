@@ -20,6 +20,7 @@ std::uint32_t ZEL_STDCALL HostMemoryBlocks::Release() { return life_.Release(); 
 ZelBlock ZEL_STDCALL HostMemoryBlocks::AllocateBlock(std::int32_t size) {
     Accounting& counts = host_.Counts();
     ++counts.blocksRequested;
+    counts.largestBlockRequested = std::max<std::int64_t>(counts.largestBlockRequested, size);
     if (host_.Faults().ShouldRefuse(Call::AllocateBlock)) return 0;
     if (size < 0) return 0;
     const std::int64_t limit = host_.BlockLimit();

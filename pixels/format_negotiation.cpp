@@ -125,6 +125,8 @@ Offer CMYKOffer(std::int16_t channels) noexcept {
 
 ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int16_t channels,
                           std::int32_t columns, std::int32_t rows) noexcept {
+    // A negative size is never announced: a sink would take it for the size of its buffers.
+    if (rows < 0 || columns < 0) return kZelErr_NoMemory;
     if (document.colorMode == kColorModeGreyscale || document.colorMode == kColorModeDuotone)
         channels = GreySamples(document, channels);
     std::int32_t rowBytes = 0;

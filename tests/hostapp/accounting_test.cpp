@@ -203,7 +203,10 @@ TEST_F(HostTest, BlockLimitPeakAndNegativeSizes) {
     EXPECT_EQ(host.Counts().peakBlockBytes, 40);
     EXPECT_EQ(blocks->AllocateBlock(-1), 0u);
     EXPECT_EQ(blocks->FreeBlock(second), kZelOk);
-    EXPECT_EQ(host.Counts().blocksRequested, 4);
+    EXPECT_EQ(host.Counts().largestBlockRequested, 60);
+    EXPECT_EQ(blocks->AllocateBlock(1000), 0u);
+    EXPECT_EQ(host.Counts().largestBlockRequested, 1000) << "a refused request is the largest asked for";
+    EXPECT_EQ(host.Counts().blocksRequested, 5);
     EXPECT_TRUE(host.Clean()) << host.Describe();
 }
 

@@ -177,10 +177,25 @@ TEST_F(Negotiation, RefusesWhatCannotBeDeliveredBeforeAllocating) {
     }
 }
 
-TEST_F(Negotiation, RowsThatDoNotFitAreRefusedAsMemory) {
-    Header(3, 8, 3, 0x40000000);
-    EXPECT_EQ(NegotiateComposite(), kZelErr_NoMemory);
-    EXPECT_EQ(layout.pixels.rows, kUntouched);
+TEST_F(Negotiation, SizesThatDoNotFitAreRefusedAsMemoryBeforeAnyIsAnnounced) {
+    struct Size {
+        const char* what;
+        std::int32_t columns;
+        std::int32_t rows;
+    };
+    const Size kSizes[] = {
+        {"rows of more bytes than a signed 32-bit number", 0x40000000, 6},
+        {"negative columns", -1, 6},
+        {"negative rows", 10, -1},
+        {"the most negative columns and rows", -0x7FFFFFFF - 1, -0x7FFFFFFF - 1},
+    };
+    for (const Size& size : kSizes) {
+        Header(3, 8, 3, size.columns, size.rows);
+        EXPECT_EQ(NegotiateComposite(), kZelErr_NoMemory) << size.what;
+        EXPECT_EQ(layout.pixels.rows, kUntouched) << size.what;
+    }
+    Header(3, 8, 3, 0, 0);
+    EXPECT_EQ(NegotiateComposite(), 0) << "an empty image is still an image";
 }
 
 TEST_F(Negotiation, ResolutionIsTruncated) {

@@ -1,0 +1,178 @@
+// Writes the seed corpus of both fuzz targets: small documents of every colour mode, depth and
+// compression, with layers, masks and resources, and the raw inputs cut from them.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/document_writer.h"
+
+namespace {
+
+using docwriter::Bytes;
+using docwriter::Document;
+using docwriter::Plane;
+
+constexpr std::uint32_t kWidth = 7;
+constexpr std::uint32_t kHeight = 5;
+
+// Samples that vary from pixel to pixel and from plane to plane, within the depth, with runs in them
+// so that packed rows have repeats as well as literals.
+Plane Pattern(std::size_t samples, std::uint16_t depth, unsigned seed) {
+    const std::uint32_t top = depth >= 16 ? 0xFFFF : (1u << depth) - 1;
+    std::vector<std::uint16_t> wide(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const std::uint32_t value = i % 5 < 2 ? seed * 29 : static_cast<std::uint32_t>(i * 37 + seed * 11);
+        wide[i] = static_cast<std::uint16_t>(depth >= 16 ? value * 257 : value & top);
+    }
+    if (depth >= 16) return Plane(std::move(wide));
+    return Plane(Bytes(wide.begin(), wide.end()));
+}
+
+std::vector<Plane> Planes(int count, std::size_t samples, std::uint16_t depth) {
+    std::vector<Plane> planes;
+    for (int i = 0; i < count; ++i) planes.push_back(Pattern(samples, depth, static_cast<unsigned>(i + 1)));
+    return planes;
+}
+
+Document Composite(std::uint16_t mode, std::uint16_t depth, int channels, std::uint16_t compression) {
+    Document doc(mode, depth, kWidth, kHeight, static_cast<std::uint16_t>(channels));
+    doc.composite.planes = Planes(channels, kWidth * kHeight, depth);
+    doc.composite.compression = compression;
+    return doc;
+}
+
+void WithColorTable(Document& doc) {
+    Bytes red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) {
+        red[i] = static_cast<std::uint8_t>(i);
+        green[i] = static_cast<std::uint8_t>(255 - i);
+        blue[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    doc.colorTable(red, green, blue);
+}
+
+// Two layers: one with transparency and a relative, inverted user mask that reaches past it, one
+// packed with blending ranges; resolution and guides in the resources.
+void WithLayers(Document& doc, std::uint16_t depth, int colors) {
+    doc.resolution(300.0).guide(3200, 0).guide(-64, 1);
+    docwriter::Layer& masked = doc.addLayer({1, 1, 4, 6}).name("Masked").opacity(200);
+    masked.channel(docwriter::Transparency, Pattern(15, depth, 3));
+    for (int c = 0; c < colors; ++c) masked.channel(static_cast<std::int16_t>(c), Pattern(15, depth, 4 + c));
+    masked.userMask({-1, 2, 3, 8}, Pattern(24, depth, 9), docwriter::Packed).relative().inverted().defaultColor(255);
+
+    docwriter::Layer& plain = doc.addLayer({0, 2, 5, 5}).name("Plain").blendMode("mul ").hidden();
+    for (int c = 0; c < colors; ++c) plain.channel(static_cast<std::int16_t>(c), Pattern(15, depth, 6 + c), docwriter::Packed);
+    plain.blendingRanges(Bytes(16, 0x80));
+}
+
+struct Seed {
+    std::string name;
+    Document doc;
+};
+
+std::vector<Seed> Documents() {
+    using namespace docwriter;
+    std::vector<Seed> seeds;
+    for (const std::uint16_t compression : {Raw, Packed}) {
+        const std::string how = compression == Raw ? "-raw" : "-packed";
+        seeds.push_back({"bitmap" + how, Composite(BitmapMode, 1, 1, compression)});
+        for (const std::uint16_t depth : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{4}, std::uint16_t{8}, std::uint16_t{16}}) {
+            seeds.push_back({"grey" + std::to_string(depth) + how, Composite(GreyMode, depth, 1, compression)});
+        }
+        seeds.push_back({"grey-alpha" + how, Composite(GreyMode, 8, 2, compression)});
+        Document indexed = Composite(IndexedMode, 8, 1, compression);
+        WithColorTable(indexed);
+        seeds.push_back({"indexed" + how, std::move(indexed)});
+        seeds.push_back({"rgb8" + how, Composite(RgbMode, 8, 3, compression)});
+        seeds.push_back({"rgba8" + how, Composite(RgbMode, 8, 4, compression)});
+        seeds.push_back({"rgb16" + how, Composite(RgbMode, 16, 3, compression)});
+        seeds.push_back({"rgba16" + how, Composite(RgbMode, 16, 4, compression)});
+        seeds.push_back({"cmyk8" + how, Composite(CmykMode, 8, 4, compression)});
+        seeds.push_back({"cmyka8" + how, Composite(CmykMode, 8, 5, compression)});
+        seeds.push_back({"cmyk16" + how, Composite(CmykMode, 16, 4, compression)});
+        seeds.push_back({"duotone" + how, Composite(DuotoneMode, 8, 1, compression)});
+    }
+
+    Document rgb = Composite(RgbMode, 8, 3, Packed);
+    WithLayers(rgb, 8, 3);
+    rgb.resource(4000, Bytes{1, 2, 3}).name = "odd";
+    seeds.push_back({"rgb8-layers", std::move(rgb)});
+    Document grey = Composite(GreyMode, 8, 1, Raw);
+    WithLayers(grey, 8, 1);
+    seeds.push_back({"grey8-layers", std::move(grey)});
+    Document cmyk = Composite(CmykMode, 8, 4, Raw);
+    WithLayers(cmyk, 8, 4);
+    seeds.push_back({"cmyk8-layers", std::move(cmyk)});
+    Document rgb16 = Composite(RgbMode, 16, 3, Raw);
+    WithLayers(rgb16, 16, 3);
+    seeds.push_back({"rgb16-layers", std::move(rgb16)});
+    Document indexed = Composite(IndexedMode, 8, 1, Packed);
+    WithColorTable(indexed);
+    WithLayers(indexed, 8, 1);
+    indexed.layerAt(0).transparencyProtected();
+    seeds.push_back({"indexed-layers", std::move(indexed)});
+    Document disabled = Composite(GreyMode, 8, 1, Raw);
+    docwriter::Layer& layer = disabled.addLayer({0, 0, kHeight, kWidth}).name("Disabled mask");
+    layer.channel(0, Pattern(kWidth * kHeight, 8, 2));
+    layer.userMask({1, 1, 3, 3}, Pattern(4, 8, 5)).disabled();
+    seeds.push_back({"grey8-disabled-mask", std::move(disabled)});
+    return seeds;
+}
+
+bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A raw input: the selector byte, then the parser's bytes.
+Bytes RawInput(std::uint8_t selector, const Bytes& rest) {
+    Bytes input{selector};
+    input.insert(input.end(), rest.begin(), rest.end());
+    return input;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    std::filesystem::create_directories(root / "document");
+    std::filesystem::create_directories(root / "raw");
+    bool written = true;
+    std::set<Bytes> raw;  // documents of one layout share their resources and rows
+    auto writeRaw = [&](const std::string& name, const Bytes& input) {
+        if (raw.insert(input).second) written = WriteFile(root / "raw" / name, input) && written;
+    };
+    for (const Seed& seed : Documents()) {
+        const docwriter::Written document = seed.doc.write();
+        written = WriteFile(root / "document" / (seed.name + ".imb"), document.bytes) && written;
+
+        // The resource section as the walk sees it, and the first packed composite row.
+        const docwriter::Layout& at = document.layout;
+        if (at.layerSectionLength > at.resources) {
+            const Bytes section(document.bytes.begin() + static_cast<std::ptrdiff_t>(at.resources),
+                                document.bytes.begin() + static_cast<std::ptrdiff_t>(at.layerSectionLength));
+            writeRaw(seed.name + ".resources", RawInput(1, section));
+        }
+        if (!at.compositePlanes.empty() && at.compositePlanes[0].row.size() > 1 && seed.name.ends_with("-packed")) {
+            const std::size_t start = at.compositePlanes[0].row[0];
+            const std::size_t end = at.compositePlanes[0].row[1];
+            Bytes row = docwriter::Be16(static_cast<std::uint16_t>(kWidth));
+            row.insert(row.end(), document.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                       document.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+            writeRaw(seed.name + ".row", RawInput(0, row));
+        }
+    }
+    if (!written) {
+        std::fprintf(stderr, "could not write every seed into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}
