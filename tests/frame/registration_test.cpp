@@ -85,7 +85,9 @@ TEST_F(Registration, StopsAtTheFirstRefusal) {
         const auto& entries = freshHost.TheRegistry().Entries();
         ASSERT_EQ(entries.size(), c.entries);
         if (c.entries > 0) ExpectValues(*entries[0].values, kAgentValues, c.agentValues);
-        if (c.entries > 1) EXPECT_TRUE(entries[1].values->Values().empty());
+        if (c.entries > 1) {
+            EXPECT_TRUE(entries[1].values->Values().empty());
+        }
         EXPECT_EQ(freshHost.Faults().CallsOf(Call::PutValue), c.puts);
         EXPECT_TRUE(freshHost.Clean()) << freshHost.Describe();
     }

@@ -76,7 +76,9 @@ TEST_F(LayerSelection, BoundsNoImageCanHaveAreRefused) {
         hostapp::PropertyBag* selection = Selection(0);
         EXPECT_EQ(imbrel::SelectLayerFormat(document, selection, layout), c.result);
         EXPECT_EQ(document.selectedLayer, c.result == 0 ? 0 : -1);
-        if (c.result != 0) EXPECT_EQ(layout.pixels.rows, kUntouched) << "nothing is negotiated";
+        if (c.result != 0) {
+            EXPECT_EQ(layout.pixels.rows, kUntouched) << "nothing is negotiated";
+        }
         selection->Release();
         document.selectedLayer = -1;
         document.GiveBackLayers();

@@ -85,7 +85,9 @@ TEST_F(RefusedCalls, EveryOperationOnEveryKindOfDocument) {
         for (const RefusedCase& c : cases) {
             SCOPED_TRACE(c.what);
             RefuseEachCallInTurn(c.prepare, c.operation, [&](ZelResult result) {
-                if (c.everyRefusalFails) EXPECT_NE(result, 0);
+                if (c.everyRefusalFails) {
+                    EXPECT_NE(result, 0);
+                }
             });
         }
     }
