@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!written) {
-        std::fprintf(stderr, "could not write every seed into %s\n", root.c_str());
+        std::fprintf(stderr, "could not write every seed into %s\n", root.string().c_str());
         return 1;
     }
     return 0;

@@ -35,28 +35,9 @@ void KeepError(png_structp png, png_const_charp message) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodePng(const PngImage& image) {
-    CheckPngImage(image);
-    // Everything with a destructor exists before setjmp, so a longjmp skips none of them.
-    Output output;
-    std::vector<png_color> palette(image.palette.size() / 3);
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, KeepError, IgnoreWarning);
-    if (png == nullptr) throw std::runtime_error("libpng cannot start");
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("libpng cannot start");
-    }
-    const std::size_t rowBytes = image.RowBytes();
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("libpng: " + output.error);
-    }
+// Owns nothing: a longjmp out of it runs no destructor.
+void WriteImage(png_structp png, png_infop info, const PngImage& image, std::vector<png_color>& palette,
+                Output& output) {
     png_set_write_fn(png, &output, AppendBytes, NoFlush);
     png_set_IHDR(png, info, image.width, image.height, image.bitDepth, static_cast<int>(image.colour),
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -65,10 +46,41 @@ std::vector<std::uint8_t> EncodePng(const PngImage& image) {
     }
     png_write_info(png, info);
     for (std::uint32_t y = 0; y < image.height; ++y) {
-        png_write_row(png, image.rows.data() + std::size_t{y} * rowBytes);
+        png_write_row(png, image.rows.data() + std::size_t{y} * image.RowBytes());
     }
     png_write_end(png, nullptr);
+}
+
+// Calls setjmp, so it holds nothing with a destructor and changes none of its locals after it.
+bool WriteWithLibpng(const PngImage& image, std::vector<png_color>& palette, Output& output) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, KeepError, IgnoreWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    WriteImage(png, info, image, palette, output);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const PngImage& image) {
+    CheckPngImage(image);
+    Output output;
+    std::vector<png_color> palette(image.palette.size() / 3);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+    }
+    if (!WriteWithLibpng(image, palette, output)) {
+        throw std::runtime_error(output.error.empty() ? "libpng cannot start" : "libpng: " + output.error);
+    }
     return std::move(output.bytes);
 }
 
