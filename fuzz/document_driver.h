@@ -10,8 +10,9 @@
 
 namespace fuzz {
 
-// Live host blocks are capped, so a huge announced image is refused as memory instead of exhausting it.
-constexpr std::int64_t kBlockLimit = std::int64_t{64} << 20;
+// Live host blocks are capped, so a huge announced image is refused as memory instead of exhausting it;
+// low enough that the host filling large blocks does not dominate the time per input.
+constexpr std::int64_t kBlockLimit = std::int64_t{16} << 20;
 // Layers imported per input; the others get their dictionaries only.
 constexpr std::int32_t kImportedLayers = 3;
 
