@@ -1,5 +1,6 @@
 // Writes the seed corpus of both fuzz targets: small documents of every colour mode, depth and
 // compression, with layers, masks and resources, and the raw inputs cut from them.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,8 +131,9 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 
 // A raw input: the selector byte, then the parser's bytes.
 Bytes RawInput(std::uint8_t selector, const Bytes& rest) {
-    Bytes input{selector};
-    input.insert(input.end(), rest.begin(), rest.end());
+    Bytes input(rest.size() + 1);
+    input[0] = selector;
+    std::copy(rest.begin(), rest.end(), input.begin() + 1);
     return input;
 }
 
@@ -146,9 +148,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root / "document");
     std::filesystem::create_directories(root / "raw");
     bool written = true;
-    std::set<Bytes> raw;  // documents of one layout share their resources and rows
+    std::set<std::string> raw;  // documents of one layout share their resources and rows
     auto writeRaw = [&](const std::string& name, const Bytes& input) {
-        if (raw.insert(input).second) written = WriteFile(root / "raw" / name, input) && written;
+        if (raw.insert(std::string(input.begin(), input.end())).second) written = WriteFile(root / "raw" / name, input) && written;
     };
     for (const Seed& seed : Documents()) {
         const docwriter::Written document = seed.doc.write();
