@@ -18,6 +18,8 @@ public:
     // Reads the next row (decoded, or with `asStored` as the stored bytes only); its samples are at Row().
     ZelResult ReadNext(const DocumentState& document, bool asStored) noexcept;
     const std::uint8_t* Row() const noexcept { return row_; }
+    // True when no row stores a byte (raw rows of no width or depth): reading them changes nothing.
+    bool StoresNothing() const noexcept { return table_ == nullptr && rawBytes_ <= 0; }
     void Close() noexcept;
 
 private:

@@ -73,10 +73,13 @@ ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& fra
     for (std::int64_t y = top; y < std::min<std::int64_t>(mask.top, bottom); ++y) fillRow(y, 0, columns);
     for (std::int64_t y = std::max<std::int64_t>(mask.bottom, top); y < bottom; ++y) fillRow(y, 0, columns);
 
-    // Mask rows above the layer, at most the mask's own.
+    // Mask rows above the layer, at most the mask's own, are read and dropped; rows that store
+    // nothing are not walked through, as there may be 2^31 of them.
     const std::int64_t firstUsed = std::max<std::int64_t>(mask.top, top);
-    for (std::int64_t y = mask.top; result == 0 && y < std::min<std::int64_t>(firstUsed, mask.bottom); ++y) {
-        result = rows.ReadNext(document, true);
+    if (!rows.StoresNothing()) {
+        for (std::int64_t y = mask.top; result == 0 && y < std::min<std::int64_t>(firstUsed, mask.bottom); ++y) {
+            result = rows.ReadNext(document, true);
+        }
     }
 
     const std::int64_t first = std::max<std::int64_t>(mask.left, layer.left);

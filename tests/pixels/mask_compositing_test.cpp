@@ -117,6 +117,8 @@ TEST_F(MaskCompositingTest, EveryLayerPixelGetsTheMaskOrTheDefaultColour) {
          {{1, 2}}, 6},
         {"bottom above top: no mask rows", {0, 0, 1, 2}, {3, 0, 1, 2}, false, 9, false, false, {1, 2}, {}, {{9, 9}},
          0},
+        {"2^31 - 2 rows of no columns above the layer: nothing to pass over", {0, 0, 1, 2}, {-0x7FFFFFFE, 0, 1, 0},
+         false, 9, false, false, {}, {}, {{9, 9}}, 0},
         {"CMYK turned into RGB: stored mask and default colour as they are", {0, 0, 1, 2}, {0, 0, 1, 1}, false, 0x10,
          false, false, {0x30}, {}, {{0x30, 0x10}}, 1, 4},
         {"CMYK inverted", {0, 0, 1, 2}, {0, 0, 1, 1}, false, 0x10, true, false, {0x30}, {}, {{0xCF, 0xEF}}, 1, 4},
