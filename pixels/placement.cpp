@@ -6,19 +6,31 @@
 #include <type_traits>
 
 #include "pixels/row_clearing.h"
+#include "pixels/wide_placement.h"
 
 namespace imbrel {
 namespace {
 
 // One span: `count` pixels from `pixel` on, `step` bytes apart; source samples `stride` bytes apart
-// (0 repeats one sample).
+// (0 repeats one sample). `pixel` points at byte `offset` of the first pixel.
 struct Span {
     std::uint8_t* pixel;
     std::int32_t step;
+    std::int32_t offset;
     const std::uint8_t* source;
     std::int32_t stride;
     std::int32_t count;
+
+    std::uint8_t* FirstPixel() const noexcept { return pixel - offset; }
 };
+
+// The span without its first `placed` pixels.
+Span After(Span s, std::int32_t placed) noexcept {
+    s.pixel += static_cast<std::size_t>(placed) * s.step;
+    s.source += static_cast<std::size_t>(placed) * s.stride;
+    s.count -= placed;
+    return s;
+}
 
 constexpr std::uint8_t Invert8(std::uint8_t v, bool inverted) noexcept {
     return inverted ? static_cast<std::uint8_t>(255 - v) : v;
@@ -63,11 +75,13 @@ void Store8(Span s) noexcept {
         std::memset(s.pixel, Invert8(s.source[0], Inverted), static_cast<std::size_t>(s.count));
         return;
     }
+    s = After(s, StoreWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count, Inverted));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) { *pixel = Invert8(*source, Inverted); });
 }
 
 template <bool Inverted>
 void Multiply8(Span s) noexcept {
+    s = After(s, MultiplyWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count, Inverted));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
         *pixel = MulDiv255(*pixel, Invert8(*source, Inverted));
     });
@@ -115,6 +129,7 @@ void ExpandBitmap(Span s) noexcept {
 }
 
 void SubtractBlack(Span s) noexcept {
+    if (s.offset == 0 && s.stride == 1) s = After(s, SubtractBlackWide(s.pixel, s.step, s.source, s.count));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
         const std::uint8_t k = *source;
         for (int j = 0; j < 3; ++j) pixel[j] = pixel[j] > k ? static_cast<std::uint8_t>(pixel[j] - k) : 0;
@@ -149,8 +164,8 @@ void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t
     }
     const std::int32_t written = WrittenBytes(frame, target.placement);
     if (written == 0 || target.offset < 0 || target.offset + written > frame.step) return;
-    const Span span{rowStart + static_cast<std::size_t>(start) * frame.step + target.offset, frame.step, source,
-                    stride, count};
+    const Span span{rowStart + static_cast<std::size_t>(start) * frame.step + target.offset, frame.step, target.offset,
+                    source, stride, count};
     const bool wide = frame.outputSampleBytes == 2;
     switch (target.placement) {
         case Placement::Store:

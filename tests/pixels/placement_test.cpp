@@ -148,6 +148,68 @@ TEST(PlaceChannelRowTest, SpansStayInsideTheRow) {
     for (const PlaceCase& c : cases) EXPECT_EQ(Place(c, table), c.expected) << c.what;
 }
 
+// The expected byte at `offset` of a pixel holding `old` after sample v, pixel by pixel.
+std::uint8_t PlacedByte(Placement placement, bool inverted, std::uint8_t old, std::uint8_t v) {
+    const auto value = inverted ? static_cast<std::uint8_t>(255 - v) : v;
+    if (placement == Placement::Multiply) return imbrel::MulDiv255(old, value);
+    if (placement == Placement::SubtractBlack) return old > v ? static_cast<std::uint8_t>(old - v) : 0;
+    return value;
+}
+
+// Rows long enough to be placed many pixels at a time, from starts that are not a multiple of
+// anything, against the rule applied pixel by pixel; repeated values (fills) as well.
+TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
+    constexpr std::int32_t kColumns = 53;
+    Bytes before(4 * kColumns);
+    Bytes source(kColumns);
+    std::uint32_t state = 12345;
+    for (Bytes* bytes : {&before, &source}) {
+        for (std::uint8_t& byte : *bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(state >> 24);
+        }
+    }
+    const struct {
+        Placement placement;
+        std::int32_t writes;  // bytes from the offset on
+    } placements[] = {{Placement::Store, 1}, {Placement::Multiply, 1}, {Placement::SubtractBlack, 3}};
+    for (const auto& p : placements) {
+        for (std::int32_t step = 1; step <= 4; ++step) {
+            for (std::int32_t offset = 0; offset + p.writes <= step; ++offset) {
+                for (const bool inverted : {false, true}) {
+                    if (p.placement == Placement::SubtractBlack && inverted) continue;
+                    for (const bool fill : {false, true}) {
+                        for (const std::int32_t start : {0, 5}) {
+                            SCOPED_TRACE(testing::Message() << "placement " << static_cast<int>(p.placement) << ", step "
+                                                            << step << ", offset " << offset << ", inverted "
+                                                            << inverted << ", fill " << fill << ", start " << start);
+                            std::vector<std::uint8_t> block(before.begin(), before.begin() + step * kColumns);
+                            const imbrel::PixelFrame frame{block.data(), 1, kColumns, step * kColumns, step, 1, 1,
+                                                           nullptr};
+                            const SampleTarget target = Target(p.placement, offset, inverted);
+                            if (fill) {
+                                imbrel::FillSpan(frame, target, 0, static_cast<std::uint16_t>(source[0] * 257), start,
+                                                 kColumns);
+                            } else {
+                                imbrel::PlaceChannelRow(frame, target, 0, source.data(), kColumns - start, start);
+                            }
+                            Bytes expected(before.begin(), before.begin() + step * kColumns);
+                            for (std::int32_t x = start; x < kColumns; ++x) {
+                                const std::uint8_t v = source[fill ? 0 : static_cast<std::size_t>(x - start)];
+                                for (std::int32_t b = offset; b < offset + p.writes; ++b) {
+                                    std::uint8_t& byte = expected[static_cast<std::size_t>(x * step + b)];
+                                    byte = PlacedByte(p.placement, inverted, byte, v);
+                                }
+                            }
+                            EXPECT_EQ(Bytes(block.begin(), block.end()), expected);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(FillSpanTest, FillsColumnsCutToTheRow) {
     const struct {
         const char* what;

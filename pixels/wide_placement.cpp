@@ -1,0 +1,187 @@
+// Sixteen pixels at a time: the samples are shuffled into their bytes of the pixels and blended
+// with the bytes already there, so a round costs `step` wide stores instead of sixteen byte stores.
+#include "pixels/wide_placement.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#define IMBREL_WIDE_PLACEMENT 1
+#include <tmmintrin.h>
+
+#include <array>
+#endif
+
+namespace imbrel {
+
+#if IMBREL_WIDE_PLACEMENT
+namespace {
+
+constexpr std::int32_t kRound = 16;     // pixels per round
+constexpr std::uint8_t kNothing = 0x80;  // a shuffle index that gives 0
+
+// For the `step` vectors of one round: which source sample each byte takes (kNothing for none),
+// and the bytes taken.
+struct Pattern {
+    std::uint8_t index[4][16];
+    std::uint8_t taken[4][16];
+};
+
+// Byte `offset` of each pixel takes the pixel's sample.
+constexpr Pattern SamplePattern(std::int32_t step, std::int32_t offset) {
+    Pattern p{};
+    for (std::int32_t byte = 0; byte < step * kRound; ++byte) {
+        const bool taken = byte % step == offset;
+        p.index[byte / 16][byte % 16] = taken ? static_cast<std::uint8_t>(byte / step) : kNothing;
+        p.taken[byte / 16][byte % 16] = taken ? 0xFF : 0;
+    }
+    return p;
+}
+
+// Bytes 0 to 2 of each pixel take the pixel's sample.
+constexpr Pattern ColourPattern(std::int32_t step) {
+    Pattern p{};
+    for (std::int32_t byte = 0; byte < step * kRound; ++byte) {
+        const bool taken = byte % step < 3;
+        p.index[byte / 16][byte % 16] = taken ? static_cast<std::uint8_t>(byte / step) : kNothing;
+        p.taken[byte / 16][byte % 16] = taken ? 0xFF : 0;
+    }
+    return p;
+}
+
+// The patterns of every byte of a pixel of `step` bytes.
+constexpr std::array<Pattern, 4> SamplePatterns(std::int32_t step) {
+    std::array<Pattern, 4> patterns{};
+    for (std::int32_t offset = 0; offset < step; ++offset) patterns[offset] = SamplePattern(step, offset);
+    return patterns;
+}
+
+constexpr std::array<Pattern, 4> kSamples[] = {SamplePatterns(2), SamplePatterns(3), SamplePatterns(4)};
+
+const Pattern* SamplePatternFor(std::int32_t step, std::int32_t offset) noexcept {
+    if (step < 2 || step > 4 || offset < 0 || offset >= step) return nullptr;
+    return &kSamples[step - 2][offset];
+}
+
+constexpr Pattern kColours3 = ColourPattern(3);
+constexpr Pattern kColours4 = ColourPattern(4);
+
+bool HasShuffles() noexcept {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+
+#define IMBREL_SHUFFLES __attribute__((target("ssse3")))
+
+IMBREL_SHUFFLES inline __m128i Load(const std::uint8_t* bytes) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+IMBREL_SHUFFLES inline void Save(std::uint8_t* bytes, __m128i v) noexcept {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), v);
+}
+
+// The sixteen samples of round i, inverted when asked.
+IMBREL_SHUFFLES inline __m128i Samples(const std::uint8_t* source, std::int32_t stride, std::int32_t i,
+                                       bool inverted) noexcept {
+    const __m128i v = stride == 0 ? _mm_set1_epi8(static_cast<char>(source[0])) : Load(source + i);
+    return inverted ? _mm_xor_si128(v, _mm_set1_epi8(-1)) : v;
+}
+
+// MulDiv255 of eight 16-bit lanes, with the same rounding: (t + (t >> 8)) >> 8 of t = a * b + 128
+// gives the nearest whole number, halves upward, for every a * b up to 255 * 255.
+IMBREL_SHUFFLES inline __m128i MulDiv255Lanes(__m128i a, __m128i b) noexcept {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+IMBREL_SHUFFLES inline __m128i MulDiv255Bytes(__m128i a, __m128i b) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = MulDiv255Lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i high = MulDiv255Lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+IMBREL_SHUFFLES std::int32_t Store(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
+                                   const std::uint8_t* source, std::int32_t stride, std::int32_t count,
+                                   bool inverted) noexcept {
+    std::int32_t i = 0;
+    for (; i + kRound <= count; i += kRound, pixel += kRound * step) {
+        const __m128i samples = Samples(source, stride, i, inverted);
+        for (std::int32_t k = 0; k < step; ++k) {
+            const __m128i placed = _mm_shuffle_epi8(samples, Load(pattern.index[k]));
+            Save(pixel + 16 * k, _mm_or_si128(_mm_andnot_si128(Load(pattern.taken[k]), Load(pixel + 16 * k)), placed));
+        }
+    }
+    return i;
+}
+
+IMBREL_SHUFFLES std::int32_t Multiply(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
+                                      const std::uint8_t* source, std::int32_t stride, std::int32_t count,
+                                      bool inverted) noexcept {
+    std::int32_t i = 0;
+    for (; i + kRound <= count; i += kRound, pixel += kRound * step) {
+        const __m128i samples = Samples(source, stride, i, inverted);
+        for (std::int32_t k = 0; k < step; ++k) {
+            const __m128i taken = Load(pattern.taken[k]);
+            const __m128i old = Load(pixel + 16 * k);
+            const __m128i scaled = MulDiv255Bytes(old, _mm_shuffle_epi8(samples, Load(pattern.index[k])));
+            Save(pixel + 16 * k, _mm_or_si128(_mm_andnot_si128(taken, old), _mm_and_si128(taken, scaled)));
+        }
+    }
+    return i;
+}
+
+IMBREL_SHUFFLES std::int32_t SubtractBlack(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
+                                           const std::uint8_t* source, std::int32_t count) noexcept {
+    std::int32_t i = 0;
+    for (; i + kRound <= count; i += kRound, pixel += kRound * step) {
+        const __m128i black = Load(source + i);
+        for (std::int32_t k = 0; k < step; ++k) {
+            // Bytes beyond the colour take 0, which leaves them as they are.
+            const __m128i spread = _mm_shuffle_epi8(black, Load(pattern.index[k]));
+            Save(pixel + 16 * k, _mm_subs_epu8(Load(pixel + 16 * k), spread));
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+std::int32_t StoreWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
+                       std::int32_t stride, std::int32_t count, bool inverted) noexcept {
+    const Pattern* pattern = SamplePatternFor(step, offset);
+    if (pattern == nullptr || (stride != 0 && stride != 1) || !HasShuffles()) return 0;
+    return Store(pixel, step, *pattern, source, stride, count, inverted);
+}
+
+std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
+                          std::int32_t stride, std::int32_t count, bool inverted) noexcept {
+    const Pattern* pattern = SamplePatternFor(step, offset);
+    if (pattern == nullptr || (stride != 0 && stride != 1) || !HasShuffles()) return 0;
+    return Multiply(pixel, step, *pattern, source, stride, count, inverted);
+}
+
+std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, const std::uint8_t* source,
+                               std::int32_t count) noexcept {
+    if ((step != 3 && step != 4) || !HasShuffles()) return 0;
+    return SubtractBlack(pixel, step, step == 3 ? kColours3 : kColours4, source, count);
+}
+
+#else
+
+std::int32_t StoreWide(std::uint8_t*, std::int32_t, std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t,
+                       bool) noexcept {
+    return 0;
+}
+
+std::int32_t MultiplyWide(std::uint8_t*, std::int32_t, std::int32_t, const std::uint8_t*, std::int32_t,
+                          std::int32_t, bool) noexcept {
+    return 0;
+}
+
+std::int32_t SubtractBlackWide(std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t) noexcept { return 0; }
+
+#endif
+
+}  // namespace imbrel
