@@ -102,45 +102,37 @@ IMBREL_SHUFFLES inline __m128i MulDiv255Bytes(__m128i a, __m128i b) noexcept {
     return _mm_packus_epi16(low, high);
 }
 
-IMBREL_SHUFFLES std::int32_t Store(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
-                                   const std::uint8_t* source, std::int32_t stride, std::int32_t count,
-                                   bool inverted) noexcept {
+// What a round does to the bytes of a vector: `placed` holds the shuffled samples on the bytes
+// `taken` marks and 0 elsewhere.
+struct Replace {
+    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i taken) const noexcept {
+        return _mm_or_si128(_mm_andnot_si128(taken, old), placed);
+    }
+};
+
+struct Scale {
+    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i taken) const noexcept {
+        return _mm_or_si128(_mm_andnot_si128(taken, old), _mm_and_si128(taken, MulDiv255Bytes(old, placed)));
+    }
+};
+
+// Bytes not taken lose 0, which leaves them as they are.
+struct TakeOff {
+    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i) const noexcept {
+        return _mm_subs_epu8(old, placed);
+    }
+};
+
+template <class Combine>
+IMBREL_SHUFFLES std::int32_t Rounds(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
+                                    const std::uint8_t* source, std::int32_t stride, std::int32_t count,
+                                    bool inverted, Combine combine) noexcept {
     std::int32_t i = 0;
     for (; i + kRound <= count; i += kRound, pixel += kRound * step) {
         const __m128i samples = Samples(source, stride, i, inverted);
         for (std::int32_t k = 0; k < step; ++k) {
             const __m128i placed = _mm_shuffle_epi8(samples, Load(pattern.index[k]));
-            Save(pixel + 16 * k, _mm_or_si128(_mm_andnot_si128(Load(pattern.taken[k]), Load(pixel + 16 * k)), placed));
-        }
-    }
-    return i;
-}
-
-IMBREL_SHUFFLES std::int32_t Multiply(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
-                                      const std::uint8_t* source, std::int32_t stride, std::int32_t count,
-                                      bool inverted) noexcept {
-    std::int32_t i = 0;
-    for (; i + kRound <= count; i += kRound, pixel += kRound * step) {
-        const __m128i samples = Samples(source, stride, i, inverted);
-        for (std::int32_t k = 0; k < step; ++k) {
-            const __m128i taken = Load(pattern.taken[k]);
-            const __m128i old = Load(pixel + 16 * k);
-            const __m128i scaled = MulDiv255Bytes(old, _mm_shuffle_epi8(samples, Load(pattern.index[k])));
-            Save(pixel + 16 * k, _mm_or_si128(_mm_andnot_si128(taken, old), _mm_and_si128(taken, scaled)));
-        }
-    }
-    return i;
-}
-
-IMBREL_SHUFFLES std::int32_t SubtractBlack(std::uint8_t* pixel, std::int32_t step, const Pattern& pattern,
-                                           const std::uint8_t* source, std::int32_t count) noexcept {
-    std::int32_t i = 0;
-    for (; i + kRound <= count; i += kRound, pixel += kRound * step) {
-        const __m128i black = Load(source + i);
-        for (std::int32_t k = 0; k < step; ++k) {
-            // Bytes beyond the colour take 0, which leaves them as they are.
-            const __m128i spread = _mm_shuffle_epi8(black, Load(pattern.index[k]));
-            Save(pixel + 16 * k, _mm_subs_epu8(Load(pixel + 16 * k), spread));
+            Save(pixel + 16 * k, combine(Load(pixel + 16 * k), placed, Load(pattern.taken[k])));
         }
     }
     return i;
@@ -152,20 +144,20 @@ std::int32_t StoreWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offs
                        std::int32_t stride, std::int32_t count, bool inverted) noexcept {
     const Pattern* pattern = SamplePatternFor(step, offset);
     if (pattern == nullptr || (stride != 0 && stride != 1) || !HasShuffles()) return 0;
-    return Store(pixel, step, *pattern, source, stride, count, inverted);
+    return Rounds(pixel, step, *pattern, source, stride, count, inverted, Replace{});
 }
 
 std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                           std::int32_t stride, std::int32_t count, bool inverted) noexcept {
     const Pattern* pattern = SamplePatternFor(step, offset);
     if (pattern == nullptr || (stride != 0 && stride != 1) || !HasShuffles()) return 0;
-    return Multiply(pixel, step, *pattern, source, stride, count, inverted);
+    return Rounds(pixel, step, *pattern, source, stride, count, inverted, Scale{});
 }
 
 std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, const std::uint8_t* source,
                                std::int32_t count) noexcept {
     if ((step != 3 && step != 4) || !HasShuffles()) return 0;
-    return SubtractBlack(pixel, step, step == 3 ? kColours3 : kColours4, source, count);
+    return Rounds(pixel, step, step == 3 ? kColours3 : kColours4, source, 1, count, false, TakeOff{});
 }
 
 #else

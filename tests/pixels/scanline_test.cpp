@@ -44,6 +44,32 @@ TEST(UnpackRowTest, RunsFillExactlyTheRow) {
     }
 }
 
+// Runs of every length, each followed by a one-byte literal, so that a run copied or filled too
+// far or not far enough shows in the byte after it.
+TEST(UnpackRowTest, RunsOfEveryLength) {
+    auto expectUnpacked = [](Bytes packed, Bytes expected) {
+        packed.insert(packed.end(), {0x00, 0xC3});
+        expected.push_back(0xC3);
+        const auto count = static_cast<std::int32_t>(expected.size());
+        expected.insert(expected.end(), 4, 0xEE);
+        const std::vector<std::uint8_t> stored(packed.begin(), packed.end());
+        std::vector<std::uint8_t> out(expected.size(), 0xEE);
+        imbrel::UnpackRow(stored.data(), static_cast<std::int32_t>(stored.size()), out.data(), count);
+        EXPECT_EQ(Bytes(out.begin(), out.end()), expected);
+    };
+    for (std::int32_t n = 1; n <= 129; ++n) {
+        SCOPED_TRACE(testing::Message() << "run of " << n);
+        if (n <= 128) {
+            Bytes literal;
+            for (std::int32_t i = 0; i < n; ++i) literal.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+            Bytes packed = {static_cast<std::uint8_t>(n - 1)};
+            packed.insert(packed.end(), literal.begin(), literal.end());
+            expectUnpacked(packed, literal);
+        }
+        if (n >= 2) expectUnpacked({static_cast<std::uint8_t>(1 - n), 0x5A}, Repeat(static_cast<std::size_t>(n), 0x5A));
+    }
+}
+
 struct RowCase {
     const char* what;
     std::int16_t bitDepth;
