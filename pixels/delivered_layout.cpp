@@ -5,6 +5,7 @@
 
 #include "pixels/format_flags.h"
 #include "pixels/scanline.h"
+#include "pixels/wide_placement.h"
 
 namespace imbrel {
 namespace {
@@ -129,6 +130,9 @@ void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t 
     std::uint8_t* alpha = start + static_cast<std::size_t>(layout.samples - 1) * layout.sampleBytes;
     std::uint8_t* const stop = start + bytes;
     if (layout.sampleBytes == 1) {
+        const std::uint8_t opaque = 0xFF;
+        const std::int32_t pixels = (end - first) * layout.columns;
+        alpha += static_cast<std::size_t>(StoreWide(start, layout.step, layout.samples - 1, &opaque, 0, pixels, false)) * step;
         for (; alpha < stop; alpha += step) *alpha = 0xFF;
     } else {
         for (; alpha < stop; alpha += step) alpha[0] = alpha[1] = 0xFF;

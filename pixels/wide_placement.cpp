@@ -81,10 +81,19 @@ IMBREL_SHUFFLES inline void Save(std::uint8_t* bytes, __m128i v) noexcept {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), v);
 }
 
-// The sixteen samples of round i, inverted when asked.
+// The sixteen samples of round i, inverted when asked. Of samples two bytes apart (16-bit, most
+// significant byte first) the first byte is taken.
 IMBREL_SHUFFLES inline __m128i Samples(const std::uint8_t* source, std::int32_t stride, std::int32_t i,
                                        bool inverted) noexcept {
-    const __m128i v = stride == 0 ? _mm_set1_epi8(static_cast<char>(source[0])) : Load(source + i);
+    __m128i v;
+    if (stride == 0) {
+        v = _mm_set1_epi8(static_cast<char>(source[0]));
+    } else if (stride == 1) {
+        v = Load(source + i);
+    } else {
+        const __m128i low = _mm_set1_epi16(0x00FF);
+        v = _mm_packus_epi16(_mm_and_si128(Load(source + 2 * i), low), _mm_and_si128(Load(source + 2 * i + 16), low));
+    }
     return inverted ? _mm_xor_si128(v, _mm_set1_epi8(-1)) : v;
 }
 
@@ -143,14 +152,14 @@ IMBREL_SHUFFLES std::int32_t Rounds(std::uint8_t* pixel, std::int32_t step, cons
 std::int32_t StoreWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                        std::int32_t stride, std::int32_t count, bool inverted) noexcept {
     const Pattern* pattern = SamplePatternFor(step, offset);
-    if (pattern == nullptr || (stride != 0 && stride != 1) || !HasShuffles()) return 0;
+    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, Replace{});
 }
 
 std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                           std::int32_t stride, std::int32_t count, bool inverted) noexcept {
     const Pattern* pattern = SamplePatternFor(step, offset);
-    if (pattern == nullptr || (stride != 0 && stride != 1) || !HasShuffles()) return 0;
+    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, Scale{});
 }
 

@@ -6,7 +6,8 @@
 namespace imbrel {
 
 // Each function works on `count` pixels of `step` bytes from `pixel` (the pixel's first byte) on,
-// with source samples `stride` bytes apart (0 repeats one sample), and returns how many pixels it
+// with source samples `stride` bytes apart (0 repeats one sample, 2 takes the first byte of each
+// pair), and returns how many pixels it
 // placed: a multiple of 16 from the first pixel on, 0 when the processor or the step does not
 // allow it. The caller places the rest. Steps 2 to 4 are taken; `offset` is below the step.
 

@@ -218,5 +218,22 @@ TEST_F(DeliveredLayoutTest, ClearedImageHasOpaqueAlphaAndBlackColour) {
     }
 }
 
+// Rows of many pixels are cleared many pixels at a time; the rows before `first` stay as they were.
+TEST_F(DeliveredLayoutTest, ClearedRowsOfManyPixels) {
+    imbrel::DeliveredLayout layout{};
+    ASSERT_EQ(imbrel::DescribeDelivery(document, Converted(3, 8, 4, 1), &layout), 0);
+    layout.rows = 3;
+    layout.columns = 37;
+    layout.rowBytes = layout.step * layout.columns;
+    const auto rowBytes = static_cast<std::size_t>(layout.rowBytes);
+    std::vector<std::uint8_t> block(3 * rowBytes, 0xA5);
+    imbrel::ClearRows(layout, block.data(), 1, 3);
+    std::vector<std::uint8_t> expected(rowBytes, 0xA5);
+    for (std::int32_t row = 1; row < 3; ++row) {
+        for (std::int32_t x = 0; x < layout.columns; ++x) expected.insert(expected.end(), {0, 0, 0, 255});
+    }
+    EXPECT_EQ(block, expected);
+}
+
 }  // namespace
 }  // namespace pixels_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/bytes.h"
@@ -157,11 +158,12 @@ std::uint8_t PlacedByte(Placement placement, bool inverted, std::uint8_t old, st
 }
 
 // Rows long enough to be placed many pixels at a time, from starts that are not a multiple of
-// anything, against the rule applied pixel by pixel; repeated values (fills) as well.
+// anything, against the rule applied pixel by pixel; repeated values (fills) and the high bytes of
+// 16-bit samples as well.
 TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
     constexpr std::int32_t kColumns = 53;
     Bytes before(4 * kColumns);
-    Bytes source(kColumns);
+    Bytes source(2 * kColumns);
     std::uint32_t state = 12345;
     for (Bytes* bytes : {&before, &source}) {
         for (std::uint8_t& byte : *bytes) {
@@ -178,14 +180,16 @@ TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
             for (std::int32_t offset = 0; offset + p.writes <= step; ++offset) {
                 for (const bool inverted : {false, true}) {
                     if (p.placement == Placement::SubtractBlack && inverted) continue;
-                    for (const bool fill : {false, true}) {
+                    for (const std::int32_t sourceBytes : {1, 2, 0}) {  // 0: a fill
+                        const bool fill = sourceBytes == 0;
                         for (const std::int32_t start : {0, 5}) {
                             SCOPED_TRACE(testing::Message() << "placement " << static_cast<int>(p.placement) << ", step "
                                                             << step << ", offset " << offset << ", inverted "
-                                                            << inverted << ", fill " << fill << ", start " << start);
+                                                            << inverted << ", source bytes " << sourceBytes
+                                                            << ", start " << start);
                             std::vector<std::uint8_t> block(before.begin(), before.begin() + step * kColumns);
-                            const imbrel::PixelFrame frame{block.data(), 1, kColumns, step * kColumns, step, 1, 1,
-                                                           nullptr};
+                            const imbrel::PixelFrame frame{block.data(), 1, kColumns, step * kColumns, step, 1,
+                                                           std::max(sourceBytes, 1), nullptr};
                             const SampleTarget target = Target(p.placement, offset, inverted);
                             if (fill) {
                                 imbrel::FillSpan(frame, target, 0, static_cast<std::uint16_t>(source[0] * 257), start,
@@ -195,7 +199,7 @@ TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
                             }
                             Bytes expected(before.begin(), before.begin() + step * kColumns);
                             for (std::int32_t x = start; x < kColumns; ++x) {
-                                const std::uint8_t v = source[fill ? 0 : static_cast<std::size_t>(x - start)];
+                                const std::uint8_t v = source[static_cast<std::size_t>((x - start) * sourceBytes)];
                                 for (std::int32_t b = offset; b < offset + p.writes; ++b) {
                                     std::uint8_t& byte = expected[static_cast<std::size_t>(x * step + b)];
                                     byte = PlacedByte(p.placement, inverted, byte, v);
