@@ -79,6 +79,18 @@ void Store8(Span s) noexcept {
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) { *pixel = Invert8(*source, Inverted); });
 }
 
+// A row not cleared yet, written whole: each pixel as clearing leaves it, with its sample.
+template <bool Inverted>
+void Store8IntoCleared(Span s, const std::uint8_t* cleared) noexcept {
+    s = After(s, StoreIntoClearedWide(s.FirstPixel(), s.step, s.offset, cleared, s.source, s.stride, s.count, Inverted));
+    std::uint8_t* pixel = s.FirstPixel();
+    const std::uint8_t* source = s.source;
+    for (std::int32_t i = 0; i < s.count; ++i, pixel += s.step, source += s.stride) {
+        std::memcpy(pixel, cleared, static_cast<std::size_t>(s.step));
+        pixel[s.offset] = Invert8(*source, Inverted);
+    }
+}
+
 template <bool Inverted>
 void Multiply8(Span s) noexcept {
     s = After(s, MultiplyWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count, Inverted));
@@ -153,11 +165,27 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
     return 0;
 }
 
+// An 8-bit store of a whole row that nothing has written yet clears it in the same pass, so the
+// row is written once instead of cleared and then written again.
+bool StoresWholeRow(const PixelFrame& frame, const SampleTarget& target, std::int32_t start,
+                    std::int32_t count) noexcept {
+    return target.placement == Placement::Store && frame.outputSampleBytes == 1 && start == 0 &&
+           count == frame.columns && frame.step > 1 && target.offset >= 0 && target.offset < frame.step;
+}
+
 void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t row, std::int32_t start,
                const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
     if (count <= 0 || row < 0 || row >= frame.rows) return;
-    if (frame.clearing != nullptr) frame.clearing->Before(row);
     std::uint8_t* const rowStart = frame.block + static_cast<std::size_t>(row) * frame.rowBytes;
+    if (frame.clearing != nullptr) {
+        const std::uint8_t* cleared = frame.clearing->ClearedPixel();
+        if (cleared != nullptr && StoresWholeRow(frame, target, start, count) && frame.clearing->TakeFresh(row)) {
+            const Span span{rowStart + target.offset, frame.step, target.offset, source, stride, count};
+            target.inverted ? Store8IntoCleared<true>(span, cleared) : Store8IntoCleared<false>(span, cleared);
+            return;
+        }
+        frame.clearing->Before(row);
+    }
     if (target.placement == Placement::CopyBits) {
         if (start == 0) std::memcpy(rowStart, source, static_cast<std::size_t>(frame.rowBytes));
         return;

@@ -114,20 +114,28 @@ IMBREL_SHUFFLES inline __m128i MulDiv255Bytes(__m128i a, __m128i b) noexcept {
 // What a round does to the bytes of a vector: `placed` holds the shuffled samples on the bytes
 // `taken` marks and 0 elsewhere.
 struct Replace {
-    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i taken) const noexcept {
+    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i taken, std::int32_t) const noexcept {
         return _mm_or_si128(_mm_andnot_si128(taken, old), placed);
     }
 };
 
+// The bytes already there are not used, so they are not loaded either.
+struct ReplaceCleared {
+    const std::uint8_t* cleared;  // the cleared bytes of a round, step * 16 of them
+    IMBREL_SHUFFLES __m128i operator()(__m128i, __m128i placed, __m128i taken, std::int32_t k) const noexcept {
+        return _mm_or_si128(_mm_andnot_si128(taken, Load(cleared + 16 * k)), placed);
+    }
+};
+
 struct Scale {
-    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i taken) const noexcept {
+    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i taken, std::int32_t) const noexcept {
         return _mm_or_si128(_mm_andnot_si128(taken, old), _mm_and_si128(taken, MulDiv255Bytes(old, placed)));
     }
 };
 
 // Bytes not taken lose 0, which leaves them as they are.
 struct TakeOff {
-    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i) const noexcept {
+    IMBREL_SHUFFLES __m128i operator()(__m128i old, __m128i placed, __m128i, std::int32_t) const noexcept {
         return _mm_subs_epu8(old, placed);
     }
 };
@@ -141,7 +149,7 @@ IMBREL_SHUFFLES std::int32_t Rounds(std::uint8_t* pixel, std::int32_t step, cons
         const __m128i samples = Samples(source, stride, i, inverted);
         for (std::int32_t k = 0; k < step; ++k) {
             const __m128i placed = _mm_shuffle_epi8(samples, Load(pattern.index[k]));
-            Save(pixel + 16 * k, combine(Load(pixel + 16 * k), placed, Load(pattern.taken[k])));
+            Save(pixel + 16 * k, combine(Load(pixel + 16 * k), placed, Load(pattern.taken[k]), k));
         }
     }
     return i;
@@ -154,6 +162,16 @@ std::int32_t StoreWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offs
     const Pattern* pattern = SamplePatternFor(step, offset);
     if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, Replace{});
+}
+
+std::int32_t StoreIntoClearedWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset,
+                                  const std::uint8_t* cleared, const std::uint8_t* source, std::int32_t stride,
+                                  std::int32_t count, bool inverted) noexcept {
+    const Pattern* pattern = SamplePatternFor(step, offset);
+    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    std::uint8_t round[4 * 16];
+    for (std::int32_t byte = 0; byte < step * kRound; ++byte) round[byte] = cleared[byte % step];
+    return Rounds(pixel, step, *pattern, source, stride, count, inverted, ReplaceCleared{round});
 }
 
 std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
@@ -173,6 +191,11 @@ std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, const std
 
 std::int32_t StoreWide(std::uint8_t*, std::int32_t, std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t,
                        bool) noexcept {
+    return 0;
+}
+
+std::int32_t StoreIntoClearedWide(std::uint8_t*, std::int32_t, std::int32_t, const std::uint8_t*, const std::uint8_t*,
+                                  std::int32_t, std::int32_t, bool) noexcept {
     return 0;
 }
 

@@ -15,6 +15,12 @@ namespace imbrel {
 std::int32_t StoreWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                        std::int32_t stride, std::int32_t count, bool inverted) noexcept;
 
+// Whole pixels: `cleared` (step bytes) with pixel[offset] = v, or 255 - v when inverted. Nothing
+// is read from the pixels.
+std::int32_t StoreIntoClearedWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset,
+                                  const std::uint8_t* cleared, const std::uint8_t* source, std::int32_t stride,
+                                  std::int32_t count, bool inverted) noexcept;
+
 // pixel[offset] = MulDiv255(pixel[offset], v), with 255 - v when inverted.
 std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                           std::int32_t stride, std::int32_t count, bool inverted) noexcept;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "pixels/delivered_layout.h"
+#include "pixels/row_clearing.h"
 #include "tests/support/bytes.h"
 
 namespace pixels_test {
@@ -210,6 +212,52 @@ TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Rows cleared just before their first write, some of them in the same pass as a whole row's
+// store, end up as a block cleared first and then written.
+TEST(PlaceChannelRowTest, RowsClearedOnTheirFirstWriteAsIfClearedFirst) {
+    constexpr std::int32_t kRows = 3, kColumns = 37;
+    const struct {
+        std::int32_t samples;
+        std::int32_t colorSamples;
+    } pixels[] = {{2, 1}, {3, 3}, {4, 3}};
+    Bytes source(2 * kColumns);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (const auto& pixel : pixels) {
+        for (const std::int32_t sourceBytes : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << pixel.samples << " samples, source bytes " << sourceBytes);
+            imbrel::DeliveredLayout layout{};
+            layout.rows = kRows;
+            layout.columns = kColumns;
+            layout.samples = pixel.samples;
+            layout.colorSamples = pixel.colorSamples;
+            layout.sampleBytes = 1;
+            layout.step = pixel.samples;
+            layout.rowBytes = layout.step * kColumns;
+            const auto blockBytes = static_cast<std::size_t>(kRows * layout.rowBytes);
+            // The first sample inverted, not into row 0, which only the end clears; then the others
+            // but the last (an alpha sample keeps its cleared value) into row 2.
+            auto place = [&](std::vector<std::uint8_t>& block, imbrel::RowClearing* clearing) {
+                const imbrel::PixelFrame frame{block.data(), kRows, kColumns, layout.rowBytes, layout.step, 1,
+                                               sourceBytes, nullptr, clearing};
+                for (std::int32_t row = 1; row < kRows; ++row) {
+                    imbrel::PlaceChannelRow(frame, Target(Placement::Store, 0, true), row, source.data(), kColumns, 0);
+                }
+                for (std::int32_t offset = 1; offset < pixel.samples - 1; ++offset) {
+                    imbrel::PlaceChannelRow(frame, Target(Placement::Store, offset), 2, source.data(), kColumns, 0);
+                }
+                if (clearing != nullptr) clearing->Finish();
+            };
+            std::vector<std::uint8_t> lazy(blockBytes, 0xA5);
+            imbrel::RowClearing clearing(layout, lazy.data());
+            place(lazy, &clearing);
+            std::vector<std::uint8_t> first(blockBytes, 0xA5);
+            imbrel::ClearImage(layout, first.data());
+            place(first, nullptr);
+            EXPECT_EQ(Bytes(lazy.begin(), lazy.end()), Bytes(first.begin(), first.end()));
         }
     }
 }
