@@ -17,7 +17,7 @@ public:
                    std::int32_t width) noexcept;
     // Reads the next row (decoded, or with `asStored` as the stored bytes only); its samples are at Row().
     ZelResult ReadNext(const DocumentState& document, bool asStored) noexcept;
-    const std::uint8_t* Row() const noexcept { return row_; }
+    const std::uint8_t* Row() const noexcept { return current_; }
     void Close() noexcept;
 
 private:
@@ -26,6 +26,7 @@ private:
     ZelBlock rowBlock_ = 0;
     std::uint8_t* source_ = nullptr;
     std::uint8_t* row_ = nullptr;
+    const std::uint8_t* current_ = nullptr;  // the buffer the last row was decoded in
     const std::uint8_t* table_ = nullptr;
     std::int32_t rows_ = 0;
     std::int32_t next_ = 0;

@@ -103,7 +103,7 @@ ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std
         return 0;
     }
     const std::int32_t copied = std::min(taken, stored);
-    std::memcpy(row, source, static_cast<std::size_t>(copied));
+    if (row != source) std::memcpy(row, source, static_cast<std::size_t>(copied));
     if (copied < stored) std::memset(row + copied, 0, static_cast<std::size_t>(stored - copied));
     return 0;
 }
