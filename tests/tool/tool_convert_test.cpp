@@ -67,8 +67,7 @@ TEST(ToolConvert, AnOffsetUserMaskShapesTheAlpha) {
     EXPECT_EQ(AlphaAt(offset, 30 - 24, 36 - 4), 64);   // the row below the mask
 }
 
-// Disabled: the plug-in delivers 0 instead of 255 - M for most pixels of an inverted mask (reported).
-TEST(ToolConvert, DISABLED_AnInvertedMaskCutsItsShapeOut) {
+TEST(ToolConvert, AnInvertedMaskCutsItsShapeOut) {
     ScratchFolder folder;
     // The mask is a disc in the middle of the square; inverted, it leaves the square with a hole.
     const ReadPngImage inverted = Convert({SamplePath("sample.imb"), "--layer", "3"}, folder.File("i.png"));
