@@ -141,7 +141,7 @@ TEST(ToolOutput, AllLayersWriteNothingWhenOneFileExists) {
     ScratchFolder folder;
     const std::string out = folder.File("layers");
     std::filesystem::create_directory(out);
-    const std::string existing = out + "/sample-layer3.png";
+    const std::string existing = (std::filesystem::path(out) / "sample-layer3.png").string();
     std::ofstream(existing) << "keep";
     const ToolRun refused = RunTool({"convert", SamplePath("sample.imb"), "--all-layers", out});
     EXPECT_EQ(refused.status, 1);
