@@ -278,4 +278,34 @@ TEST(ToolSheet, ShowsTheCompositeAndEveryLayerOnACheckerboard) {
     EXPECT_EQ(pixel(discTile + 24, 8 + 24), (std::vector<std::uint8_t>{220, 40, 40}));
 }
 
+TEST(ToolSheet, ShrinksALargeDocumentTo256PixelsOnTheLongSide) {
+    ScratchFolder folder;
+    // 512 x 256: black on the left half, white on the right; one layer of mid grey over the right half.
+    docwriter::Document doc = docwriter::Grey(512, 256);
+    docwriter::Bytes composite;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 512; ++x) composite.push_back(x < 256 ? 0 : 255);
+    }
+    doc.composite.planes = {docwriter::Plane(composite)};
+    doc.composite.compression = docwriter::Packed;
+    doc.addLayer({0, 256, 256, 512})
+        .channel(docwriter::Transparency, docwriter::Plane(docwriter::Bytes(256 * 256, 255)), docwriter::Packed)
+        .channel(0, docwriter::Plane(docwriter::Bytes(256 * 256, 0x80)), docwriter::Packed);
+    const std::string out = folder.File("sheet.png");
+    const ToolRun run = RunTool({"sheet", folder.Write("large.imb", doc.bytes()), "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ReadPngImage sheet = ReadPng(out);
+    ASSERT_EQ(sheet.error, "");
+    // Two tiles of 256 x 128.
+    ASSERT_EQ(sheet.width, 8u + 2 * (256 + 8));
+    ASSERT_EQ(sheet.height, 8u + 128 + 8);
+    const auto grey = [&](std::uint32_t x, std::uint32_t y) { return sheet.rows[(std::size_t{y} * sheet.width + x) * 3]; };
+    EXPECT_EQ(grey(8 + 10, 8 + 10), 0);
+    EXPECT_EQ(grey(8 + 200, 8 + 10), 255);
+    const std::uint32_t layerTile = 8 + 264;
+    EXPECT_EQ(grey(layerTile + 200, 8 + 100), 0x80);
+    EXPECT_EQ(grey(layerTile + 10, 8 + 10), 0xFF);  // the checkerboard where the layer has nothing
+    EXPECT_EQ(grey(layerTile + 10, 8 + 2), 0xCC);
+}
+
 }  // namespace
