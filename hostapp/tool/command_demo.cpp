@@ -13,10 +13,11 @@ namespace {
 int RunDemo(const CommandLine& line, std::ostream& out) {
     ExpectOperands(line, 0, 0);
     // The build puts the samples beside the tool; the path is shown from here when it lies below.
-    std::string sample = hostapp::PluginModule::ExecutableFolder() + "samples/sample.imb";
+    std::string sample =
+        (std::filesystem::path(hostapp::PluginModule::ExecutableFolder()) / "samples" / "sample.imb").string();
     std::error_code error;
     if (const std::filesystem::path below = std::filesystem::proximate(sample, error);
-        !error && *below.begin() != "..") {
+        !error && !below.empty() && *below.begin() != "..") {
         sample = below.string();
     }
     const std::string target = line.Value("-o").value_or("imbrel-demo.png");
