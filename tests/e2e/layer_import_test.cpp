@@ -107,6 +107,12 @@ const LayerCase kCases[] = {
     {"CMYK with only a mask to RGBA", CmykMode, 8, {0, 1, 2, 3, -2}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     {"CMYK 16 with transparency and mask to RGBA", CmykMode, 16, {-1, 0, 1, 2, 3, -2}, false, kPixelKindRGBA,
      {kPixelKindRGBA, 4}},
+    {"CMYK with black stored before the colours, to RGB", CmykMode, 8, {3, 0, 1, 2}, false, kPixelKindRGB,
+     {kPixelKindRGB, 3}},
+    {"CMYK with the channels in reverse, to RGBA", CmykMode, 8, {-1, 3, 2, 1, 0}, false, kPixelKindRGBA,
+     {kPixelKindRGBA, 4}},
+    {"CMYK with black stored before the colours, kept", CmykMode, 8, {3, 0, 1, 2}, false, std::nullopt,
+     {kPixelKindCMYK, 4}},
 };
 
 class LayerImport : public ImportTest {
