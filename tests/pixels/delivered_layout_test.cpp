@@ -151,7 +151,9 @@ TEST_F(DeliveredLayoutTest, CmykToRgbTakesEveryInkOffWhiteInAnyOrder) {
         imbrel::ClearImage(layout, block.data());
         const imbrel::PixelFrame frame{block.data(), 1, 2, 6, 3, 1, 1, nullptr};
         const std::uint8_t black[2] = {c.black, c.black};
-        auto placeBlack = [&] { imbrel::PlaceChannelRow(frame, imbrel::ColorChannelTarget(layout, 3), 0, black, 2, 0); };
+        auto placeBlack = [&] {
+            imbrel::PlaceChannelRow(frame, imbrel::ColorChannelTarget(layout, 3), 0, black, 2, 0);
+        };
         if (c.blackFirst) placeBlack();
         for (std::int32_t channel = 0; channel < 3; ++channel) {
             imbrel::PlaceChannelRow(frame, imbrel::ColorChannelTarget(layout, channel), 0, colours[channel], 2, 0);
