@@ -258,6 +258,30 @@ TEST_F(LayerImport, OneReaderImportsLayersAndTheCompositeInTurn) {
     reader->Release();
 }
 
+// A new storage drops the selection: the next import is the new document's composite, even when
+// that document has no layer of the index selected before.
+TEST_F(LayerImport, NewStorageAfterASelectionDeliversTheNewComposite) {
+    const Source layer = LayerSource(RgbMode, 8, kBounds, {-1, 0, 1, 2}, std::nullopt);
+    const Source composite = CompositeSource(CmykMode, 8, 7, 5, 5);
+    IZelReader* reader = Create<IZelReader>(zel_id::kReader);
+    ASSERT_NE(reader, nullptr);
+    auto setStorage = [&](const docwriter::Bytes& bytes) {
+        IZelUnknown* storage = host.NewMemoryStorage(bytes);
+        const ZelResult result = reader->SetStorage(storage);
+        storage->Release();
+        return result;
+    };
+    ASSERT_EQ(setStorage(LayerDocument(layer, false, {docwriter::Packed}).bytes()), 0);
+    ASSERT_EQ(Select(reader, kLayer), 0);
+    ASSERT_EQ(setStorage(CompositeDocument(composite, docwriter::Packed).bytes()), 0);
+    hostapp::CollectingSink sink(host);
+    sink.targetKind = kPixelKindRGBA;
+    EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
+    EXPECT_EQ(CompareWithReference(sink.Image(), composite, {kPixelKindRGBA, 4}), "");
+    EXPECT_EQ(sink.Release(), 0u);
+    reader->Release();
+}
+
 // An import lays a relative mask where the layer is, and leaves the layer's record as it was read.
 TEST_F(LayerImport, RelativeMaskReadsTheSameInTheDictionaryAfterAnImport) {
     const SourceMask relative = {{-1, -1, 2, 3}, 200, true};
