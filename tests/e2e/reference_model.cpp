@@ -3,7 +3,6 @@
 #include "tests/e2e/reference_model.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "host/zel_media_services.h"
 
@@ -130,16 +129,18 @@ const SourceChannel* ChannelWithId(const Source& source, std::int16_t id) {
 }
 
 // Red, green and blue of CMYK: what is left of white after the ink of the colour and the black.
+// An ink the source does not store is not there.
 void PlaceCmykAsRgb(const Source& source, const Delivered& delivered, Pixels& pixels) {
+    auto ink = [&](const SourceChannel* channel, std::size_t i) {
+        return channel == nullptr ? 0 : 255 - static_cast<std::int32_t>(Level(source, delivered, channel->samples[i]));
+    };
     const SourceChannel* black = ChannelWithId(source, 3);
     const std::size_t width = source.bounds.Width();
     for (std::int16_t c = 0; c < 3; ++c) {
         const SourceChannel* colour = ChannelWithId(source, c);
-        if (colour == nullptr || black == nullptr) throw std::invalid_argument("CMYK source without its four inks");
-        for (std::size_t i = 0; i < colour->samples.size(); ++i) {
-            const auto ink = 255 - static_cast<std::int32_t>(Level(source, delivered, colour->samples[i]));
-            const auto key = 255 - static_cast<std::int32_t>(Level(source, delivered, black->samples[i]));
-            pixels.Put(i / width, i % width, c, static_cast<std::uint32_t>(std::max(0, 255 - ink - key)));
+        for (std::size_t i = 0; i < source.bounds.Height() * width; ++i) {
+            const std::int32_t left = 255 - ink(colour, i) - ink(black, i);
+            pixels.Put(i / width, i % width, c, static_cast<std::uint32_t>(std::max(0, left)));
         }
     }
 }
