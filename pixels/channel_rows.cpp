@@ -46,12 +46,12 @@ ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* t
     return 0;
 }
 
-ZelResult ChannelRows::ReadNext(const DocumentState& document, bool asStored) noexcept {
+ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     const std::int32_t byteCount = table_ != nullptr ? CountAt(table_, next_) : rawBytes_;
     ++next_;
     if (asStored) return ReadStoredRow(document, source_, row_, byteCount, width_);
-    return ReadChannelRow(document, source_, row_, byteCount, width_);
+    return ReadChannelRow(document, source_, row_, byteCount, width_, target.amounts);
 }
 
 void ChannelRows::Close() noexcept {

@@ -56,7 +56,8 @@ SampleTarget FurtherChannel(const DeliveredLayout& layout, std::int32_t channel,
                             bool inverted) noexcept {
     const std::int64_t sample = static_cast<std::int64_t>(channel) - documentColors + layout.colorSamples;
     if (sample < 0 || sample >= layout.samples) return Nowhere();
-    return {Placement::Store, inverted, static_cast<std::int32_t>(sample) * layout.sampleBytes};
+    return {Placement::Store, inverted, static_cast<std::int32_t>(sample) * layout.sampleBytes,
+            channel >= documentColors};
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bo
     // In CMYK turned into RGB the decoded (inverted) samples are reversed, as for further channels.
     const bool reversed = (layout.conversion & kFormatCMYKToRGB) != 0;
     return {multiply ? Placement::Multiply : Placement::Store, inverted != reversed,
-            (layout.samples - 1) * layout.sampleBytes};
+            (layout.samples - 1) * layout.sampleBytes, true};
 }
 
 void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t first, std::int32_t end) noexcept {

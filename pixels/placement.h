@@ -23,6 +23,9 @@ struct SampleTarget {
     Placement placement;
     bool inverted;        // Store and Multiply use 255 - v (65535 - v for 16-bit samples)
     std::int32_t offset;  // the first byte written within the pixel
+    // Samples of fewer than 8 bits are amounts (alpha, masks, further channels), stretched to
+    // 0..255 as they are decoded; otherwise they are colour-table indices, kept as they are.
+    bool amounts = false;
 };
 
 // The locked image block and the layout of its pixels, fixed for one image.
