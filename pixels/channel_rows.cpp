@@ -46,7 +46,7 @@ ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* t
     return 0;
 }
 
-ZelResult ChannelRows::ReadNext(const DocumentState& document, bool asStored) noexcept {
+ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     const std::int32_t byteCount = table_ != nullptr ? CountAt(table_, next_) : rawBytes_;
     ++next_;
@@ -54,7 +54,7 @@ ZelResult ChannelRows::ReadNext(const DocumentState& document, bool asStored) no
     std::uint8_t* const row = RowDecodesWhereRead(document) ? source_ : row_;
     current_ = row;
     if (asStored) return ReadStoredRow(document, source_, row, byteCount, width_);
-    return ReadChannelRow(document, source_, row, byteCount, width_);
+    return ReadChannelRow(document, source_, row, byteCount, width_, target.amounts);
 }
 
 void ChannelRows::Close() noexcept {

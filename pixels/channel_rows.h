@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/document_state.h"
+#include "pixels/placement.h"
 
 namespace imbrel {
 
@@ -15,8 +16,9 @@ public:
     // DecodedRowBytes(bitDepth, width) fits a signed 32-bit number.
     ZelResult Open(const DocumentState& document, const std::uint8_t* table, std::int32_t rows,
                    std::int32_t width) noexcept;
-    // Reads the next row (decoded, or with `asStored` as the stored bytes only); its samples are at Row().
-    ZelResult ReadNext(const DocumentState& document, bool asStored) noexcept;
+    // Reads the next row (decoded for `target`, or with `asStored` as the stored bytes only); its
+    // samples are at Row().
+    ZelResult ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept;
     const std::uint8_t* Row() const noexcept { return current_; }
     void Close() noexcept;
 

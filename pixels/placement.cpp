@@ -140,11 +140,15 @@ void ExpandBitmap(Span s) noexcept {
     });
 }
 
-void SubtractBlack(Span s) noexcept {
-    if (s.offset == 0 && s.stride == 1) s = After(s, SubtractBlackWide(s.pixel, s.step, s.source, s.count));
+// Ink taken off `Count` colour samples, never below 0. Taking inks off one after the other gives
+// max(0, 255 - the sum of the inks) from white in whatever order the channels come.
+template <int Count>
+void SubtractInk(Span s) noexcept {
+    s = After(s, Count == 1 ? SubtractInkWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count)
+                            : SubtractBlackWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
-        const std::uint8_t k = *source;
-        for (int j = 0; j < 3; ++j) pixel[j] = pixel[j] > k ? static_cast<std::uint8_t>(pixel[j] - k) : 0;
+        const std::uint8_t ink = *source;
+        for (int j = 0; j < Count; ++j) pixel[j] = pixel[j] > ink ? static_cast<std::uint8_t>(pixel[j] - ink) : 0;
     });
 }
 
@@ -154,6 +158,8 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
         case Placement::Store:
         case Placement::Multiply:
             return frame.outputSampleBytes;
+        case Placement::SubtractInk:
+            return 1;
         case Placement::ExpandTable:
         case Placement::ExpandBitmap:
         case Placement::SubtractBlack:
@@ -216,8 +222,11 @@ void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t
         case Placement::ExpandBitmap:
             ExpandBitmap(span);
             break;
+        case Placement::SubtractInk:
+            SubtractInk<1>(span);
+            break;
         case Placement::SubtractBlack:
-            SubtractBlack(span);
+            SubtractInk<3>(span);
             break;
         case Placement::Skip:
         case Placement::CopyBits:

@@ -64,6 +64,11 @@ void FillRun(std::uint8_t* destination, std::uint8_t value, std::int32_t n) noex
     for (std::int32_t i = kPiece; i < n; i += kPiece) std::memcpy(destination + std::min(i, n - kPiece), piece, kPiece);
 }
 
+void StretchToBytes(std::uint8_t* row, std::int32_t width, std::int32_t bitDepth) noexcept {
+    const unsigned largest = (1u << bitDepth) - 1u;
+    for (std::int32_t x = 0; x < width; ++x) row[x] = static_cast<std::uint8_t>((row[x] * 255u + largest / 2) / largest);
+}
+
 void InvertBytes(std::uint8_t* bytes, std::int64_t count) noexcept {
     for (std::int64_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
 }
@@ -108,19 +113,20 @@ ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std
     return 0;
 }
 
-void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width) noexcept {
+void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width, bool amounts) noexcept {
     if (document.bitDepth == 1) {
         SpreadBits(row, width);
     } else if (document.bitDepth < 8) {
         SpreadSamples(row, width, document.bitDepth);
     }
+    if (amounts && document.bitDepth < 8) StretchToBytes(row, width, document.bitDepth);
     if (document.colorMode == kColorModeCMYK) InvertBytes(row, DecodedRowBytes(document.bitDepth, width));
 }
 
 ZelResult ReadChannelRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
-                         std::int32_t byteCount, std::int32_t width) noexcept {
+                         std::int32_t byteCount, std::int32_t width, bool amounts) noexcept {
     const ZelResult result = ReadStoredRow(document, source, row, byteCount, width);
-    if (result == 0) ExpandRow(document, row, width);
+    if (result == 0) ExpandRow(document, row, width, amounts);
     return result;
 }
 

@@ -33,8 +33,10 @@ ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std
 
 // Turns a row left by ReadStoredRow into its decoded form in place: 1-bit rows give 0 for a set
 // bit and 1 for a clear one, 2- to 7-bit rows one sample value per pixel (most significant bits
-// first), and every sample of a CMYK document is inverted.
-void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width) noexcept;
+// first), and every sample of a CMYK document is inverted. With `amounts`, samples of fewer than
+// 8 bits are stretched to 0..255 (so a 2-bit 3 and a clear bit are 255): they are alpha or mask
+// values, not indices into the colour table.
+void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width, bool amounts) noexcept;
 
 // Whether the rows of the channel being decoded are their own decoded form once read (raw rows of
 // whole bytes per sample), so that they can be decoded in the buffer they are read into.
@@ -44,6 +46,6 @@ constexpr bool RowDecodesWhereRead(const DocumentState& document) noexcept {
 
 // ReadStoredRow, then ExpandRow: `row` holds DecodedRowBytes(bitDepth, width) bytes afterwards.
 ZelResult ReadChannelRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
-                         std::int32_t byteCount, std::int32_t width) noexcept;
+                         std::int32_t byteCount, std::int32_t width, bool amounts) noexcept;
 
 }  // namespace imbrel

@@ -181,10 +181,17 @@ std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t o
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, Scale{});
 }
 
-std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, const std::uint8_t* source,
-                               std::int32_t count) noexcept {
-    if ((step != 3 && step != 4) || !HasShuffles()) return 0;
-    return Rounds(pixel, step, step == 3 ? kColours3 : kColours4, source, 1, count, false, TakeOff{});
+std::int32_t SubtractInkWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
+                             std::int32_t stride, std::int32_t count) noexcept {
+    const Pattern* pattern = SamplePatternFor(step, offset);
+    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    return Rounds(pixel, step, *pattern, source, stride, count, false, TakeOff{});
+}
+
+std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset,
+                               const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
+    if ((step != 3 && step != 4) || offset != 0 || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    return Rounds(pixel, step, step == 3 ? kColours3 : kColours4, source, stride, count, false, TakeOff{});
 }
 
 #else
@@ -204,7 +211,15 @@ std::int32_t MultiplyWide(std::uint8_t*, std::int32_t, std::int32_t, const std::
     return 0;
 }
 
-std::int32_t SubtractBlackWide(std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t) noexcept { return 0; }
+std::int32_t SubtractInkWide(std::uint8_t*, std::int32_t, std::int32_t, const std::uint8_t*, std::int32_t,
+                             std::int32_t) noexcept {
+    return 0;
+}
+
+std::int32_t SubtractBlackWide(std::uint8_t*, std::int32_t, std::int32_t, const std::uint8_t*, std::int32_t,
+                               std::int32_t) noexcept {
+    return 0;
+}
 
 #endif
 

@@ -25,8 +25,12 @@ std::int32_t StoreIntoClearedWide(std::uint8_t* pixel, std::int32_t step, std::i
 std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                           std::int32_t stride, std::int32_t count, bool inverted) noexcept;
 
-// pixel[0..2] lose k each, down to 0 (source samples one byte apart).
-std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, const std::uint8_t* source,
-                               std::int32_t count) noexcept;
+// pixel[offset] loses v, down to 0.
+std::int32_t SubtractInkWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
+                             std::int32_t stride, std::int32_t count) noexcept;
+
+// pixel[0..2] lose v each, down to 0; taken only when `offset` is 0.
+std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset,
+                               const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept;
 
 }  // namespace imbrel

@@ -111,6 +111,10 @@ TEST(PlaceChannelRowTest, EveryPlacement) {
          Target(Placement::ExpandTable, 0), Bytes(3, 0), {0x12, 0xFF}, 1, 0, {9, 8, 7}},
         {"bitmap: 0 black, 1 white", 2, 3, 1, 1, Target(Placement::ExpandBitmap, 0), Bytes(6, 0x11), {0, 1}, 2, 0,
          {0, 0, 0, 255, 255, 255}},
+        {"ink is taken off its one sample, not below 0", 2, 3, 1, 1, Target(Placement::SubtractInk, 1),
+         {9, 255, 9, 9, 40, 9}, {10, 50}, 2, 0, {9, 245, 9, 9, 0, 9}},
+        {"ink with 16-bit source uses the high byte", 1, 3, 1, 2, Target(Placement::SubtractInk, 2), {9, 9, 200},
+         {100, 0xFF}, 1, 0, {9, 9, 100}},
         {"black without ink keeps the colour", 1, 3, 1, 1, Target(Placement::SubtractBlack, 0), {245, 235, 5}, {0},
          1, 0, {245, 235, 5}},
         {"black is taken off, not below 0", 1, 3, 1, 1, Target(Placement::SubtractBlack, 0), {245, 235, 5}, {100},
@@ -155,7 +159,9 @@ TEST(PlaceChannelRowTest, SpansStayInsideTheRow) {
 std::uint8_t PlacedByte(Placement placement, bool inverted, std::uint8_t old, std::uint8_t v) {
     const auto value = inverted ? static_cast<std::uint8_t>(255 - v) : v;
     if (placement == Placement::Multiply) return imbrel::MulDiv255(old, value);
-    if (placement == Placement::SubtractBlack) return old > v ? static_cast<std::uint8_t>(old - v) : 0;
+    if (placement == Placement::SubtractInk || placement == Placement::SubtractBlack) {
+        return old > v ? static_cast<std::uint8_t>(old - v) : 0;
+    }
     return value;
 }
 
@@ -176,12 +182,14 @@ TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
     const struct {
         Placement placement;
         std::int32_t writes;  // bytes from the offset on
-    } placements[] = {{Placement::Store, 1}, {Placement::Multiply, 1}, {Placement::SubtractBlack, 3}};
+    } placements[] = {
+        {Placement::Store, 1}, {Placement::Multiply, 1}, {Placement::SubtractInk, 1}, {Placement::SubtractBlack, 3}};
     for (const auto& p : placements) {
         for (std::int32_t step = 1; step <= 4; ++step) {
             for (std::int32_t offset = 0; offset + p.writes <= step; ++offset) {
                 for (const bool inverted : {false, true}) {
-                    if (p.placement == Placement::SubtractBlack && inverted) continue;
+                    const bool subtracts = p.placement == Placement::SubtractInk || p.placement == Placement::SubtractBlack;
+                    if (subtracts && inverted) continue;
                     for (const std::int32_t sourceBytes : {1, 2, 0}) {  // 0: a fill
                         const bool fill = sourceBytes == 0;
                         for (const std::int32_t start : {0, 5}) {

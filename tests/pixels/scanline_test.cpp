@@ -82,7 +82,7 @@ struct RowCase {
 
 class ReadChannelRowTest : public PixelTest {
 protected:
-    void Check(const RowCase& c) {
+    void Check(const RowCase& c, bool amounts = false) {
         SCOPED_TRACE(c.what);
         document.bitDepth = c.bitDepth;
         document.colorMode = c.colorMode;
@@ -94,7 +94,7 @@ protected:
         Bytes source(size, 0xEE);
         Bytes row(size, 0xEE);
         ASSERT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(),
-                                         static_cast<std::int32_t>(c.stored.size()), c.width),
+                                         static_cast<std::int32_t>(c.stored.size()), c.width, amounts),
                   0);
         const auto end = row.begin() + static_cast<std::ptrdiff_t>(c.expected.size());
         EXPECT_EQ(Bytes(row.begin(), end), c.expected);
@@ -137,6 +137,20 @@ TEST_F(ReadChannelRowTest, RowsBelowEightBits) {
     for (const RowCase& c : cases) Check(c);
 }
 
+// Alpha and mask samples of few bits span the whole byte; colour-table indices stay as they are.
+TEST_F(ReadChannelRowTest, AmountsBelowEightBitsSpanTheByte) {
+    const RowCase cases[] = {
+        {"1-bit: a set bit is none, a clear bit all", 1, kGrey, 0, {0xA0}, 3, {0, 255, 0}},
+        {"2-bit", 2, kGrey, 0, {0xC9, 0xC0}, 5, {255, 0, 170, 85, 255}},
+        {"3-bit, rounded", 3, kGrey, 0, {0xE6, 0x00}, 3, {255, 36, 146}},
+        {"4-bit packed", 4, kGrey, 1, {0x00, 0x5F}, 2, {85, 255}},
+        {"7-bit", 7, kGrey, 0, {0xAA, 0xA8}, 2, {171, 84}},
+        {"8-bit as it is", 8, kGrey, 0, {0x07, 0xF0}, 2, {0x07, 0xF0}},
+        {"16-bit as it is", 16, kGrey, 0, {0x12, 0x34}, 1, {0x12, 0x34}},
+    };
+    for (const RowCase& c : cases) Check(c, true);
+}
+
 TEST_F(ReadChannelRowTest, SixteenBitRowsKeepBothBytes) {
     const RowCase cases[] = {
         {"raw: two bytes per pixel", 16, kRgb, 0, {0x12, 0x34, 0xAB, 0xCD}, 2, {0x12, 0x34, 0xAB, 0xCD}},
@@ -157,7 +171,7 @@ TEST_F(ReadChannelRowTest, FailedReadLeavesTheRow) {
         StreamOver({0x01, 0x02});
         Bytes source(8, 0xEE);
         Bytes row(8, 0xEE);
-        EXPECT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(), 4, 4), kZelErr_ReadFailed);
+        EXPECT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(), 4, 4, false), kZelErr_ReadFailed);
         EXPECT_EQ(row, Repeat(8, 0xEE));
     }
 }
