@@ -36,6 +36,8 @@ struct ImportCase {
     std::optional<std::int32_t> layer;       // the selected layer; the composite image when none
 };
 
+// Each import is followed by a memcpy of the bytes it delivered, so that the ratio compares the two
+// under the same load of a shared machine, however it changes during the run.
 void ImportInto(benchmark::State& state, const ImportCase& c) {
     ImportSession session;
     DiscardingSink sink(session.Host());
@@ -46,14 +48,25 @@ void ImportInto(benchmark::State& state, const ImportCase& c) {
         return;
     }
     const std::int64_t delivered = sink.bytesReceived;
-    const Clock::time_point start = Clock::now();
+    MemcpyReference reference(delivered);
+    double importSeconds = 0;
+    double copySeconds = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         if (session.Import(sink) != 0) {
             state.SkipWithError("an import failed");
             return;
         }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        importSeconds += seconds;
+        copySeconds += reference.CopySeconds();
     }
-    Report(state, delivered, start, Clock::now());
+    const auto iterations = static_cast<double>(state.iterations());
+    if (iterations == 0 || importSeconds <= 0 || copySeconds <= 0) return;
+    state.SetBytesProcessed(state.iterations() * delivered);
+    state.counters["MB/s"] = static_cast<double>(delivered) * iterations / importSeconds / 1e6;
+    state.counters["x_memcpy"] = importSeconds / copySeconds;
 }
 
 // Parsing the head of a document of many layers and building every layer's dictionary. The host
@@ -112,7 +125,9 @@ void RegisterAll() {
         {"layer_masked", MaskedLayer, {}, 0},
     };
     for (const ImportCase& c : cases) {
-        benchmark::RegisterBenchmark(("import/" + c.name).c_str(), ImportInto, c)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("import/" + c.name).c_str(), ImportInto, c)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("head/500_layers", ParseHead, 500)->Unit(benchmark::kMillisecond);
     for (const std::int64_t bytes : {kPixels, 3 * kPixels, std::int64_t{3000} * 2000 * 4}) {

@@ -9,6 +9,8 @@
 namespace bench {
 
 ImportSession::ImportSession() {
+    // Filling every image block would add a pass over its memory that belongs to no import.
+    host_.SetBlockFill(std::nullopt);
     std::string error;
     if (!module_.Load(hostapp::PluginModule::DefaultPath(), &error)) throw std::runtime_error(error);
     void* reader = nullptr;

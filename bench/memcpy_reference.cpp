@@ -1,4 +1,4 @@
-// Timing memcpy once per size, with buffers whose pages are already mapped.
+// Timing memcpy with buffers whose pages are already mapped.
 #include "bench/memcpy_reference.h"
 
 #include <benchmark/benchmark.h>
@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <vector>
 
 namespace bench {
 namespace {
@@ -16,23 +15,28 @@ constexpr int kWarmUps = 2;
 constexpr int kTimedCopies = 15;
 
 double MeasureMemcpy(std::int64_t bytes) {
-    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1));
-    std::vector<unsigned char> from(size, 0x5A);
-    std::vector<unsigned char> to(size, 0);
+    MemcpyReference reference(bytes);
     std::vector<double> seconds;
     for (int i = 0; i < kWarmUps + kTimedCopies; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), size);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= kWarmUps) seconds.push_back(std::chrono::duration<double>(end - start).count());
+        const double copy = reference.CopySeconds();
+        if (i >= kWarmUps) seconds.push_back(copy);
     }
     std::nth_element(seconds.begin(), seconds.begin() + kTimedCopies / 2, seconds.end());
     return seconds[kTimedCopies / 2];
 }
 
 }  // namespace
+
+MemcpyReference::MemcpyReference(std::int64_t bytes)
+    : from_(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1)), 0x5A), to_(from_.size(), 0) {}
+
+double MemcpyReference::CopySeconds() {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(to_.data(), from_.data(), from_.size());
+    benchmark::DoNotOptimize(to_.data());
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 double MemcpySeconds(std::int64_t bytes) {
     static std::map<std::int64_t, double> measured;

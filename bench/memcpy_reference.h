@@ -2,11 +2,24 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace bench {
 
-// Seconds one memcpy of `bytes` bytes between two buffers already in memory takes (the median of
-// several copies); measured once per size and process.
+// Two buffers of `bytes` bytes whose pages are already mapped, and the time one copy between them
+// takes.
+class MemcpyReference {
+public:
+    explicit MemcpyReference(std::int64_t bytes);
+    double CopySeconds();
+
+private:
+    std::vector<unsigned char> from_;
+    std::vector<unsigned char> to_;
+};
+
+// Seconds one memcpy of `bytes` bytes takes (the median of several copies); measured once per size
+// and process.
 double MemcpySeconds(std::int64_t bytes);
 
 }  // namespace bench

@@ -35,4 +35,10 @@ bool PositionAfter(std::int64_t start, std::uint64_t length, std::int32_t* end) 
     return true;
 }
 
+ZelResult LocateSection(std::uint32_t length, std::int32_t* start, std::int32_t* end) noexcept {
+    const ZelResult positioned = GetStreamPosition(start);
+    if (positioned != kZelOk) return positioned;
+    return PositionAfter(*start, length, end) ? kZelOk : kZelErr_ReadFailed;
+}
+
 }  // namespace imbrel

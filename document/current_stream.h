@@ -22,4 +22,8 @@ ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept;
 // it; false otherwise (the caller refuses the section with kZelErr_ReadFailed).
 bool PositionAfter(std::int64_t start, std::uint64_t length, std::int32_t* end) noexcept;
 
+// A section of `length` bytes that starts at the stream's position: its start and end, or the
+// stream's refusal, or kZelErr_ReadFailed when its end lies beyond a signed 32-bit position.
+ZelResult LocateSection(std::uint32_t length, std::int32_t* start, std::int32_t* end) noexcept;
+
 }  // namespace imbrel

@@ -41,10 +41,9 @@ ZelResult ReadColorModeData(DocumentState& document) noexcept {
     std::uint32_t length = 0;
     if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
     std::int32_t start = 0;
-    const ZelResult positioned = GetStreamPosition(&start);
-    if (positioned != kZelOk) return positioned;
     std::int32_t end = 0;
-    if (!PositionAfter(start, length, &end)) return kZelErr_ReadFailed;
+    const ZelResult located = LocateSection(length, &start, &end);
+    if (located != kZelOk) return located;
 
     // A refused section must not leave the previous document's table behind.
     document.GiveBackColorTable();

@@ -70,10 +70,9 @@ ZelResult ReadImageResources(DocumentState& document) noexcept {
     if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
     if (length == 0) return kZelOk;
     std::int32_t start = 0;
-    const ZelResult positioned = GetStreamPosition(&start);
-    if (positioned != kZelOk) return positioned;
     std::int32_t end = 0;
-    if (!PositionAfter(start, length, &end)) return kZelErr_ReadFailed;
+    const ZelResult located = LocateSection(length, &start, &end);
+    if (located != kZelOk) return located;
 
     const auto size = static_cast<std::int32_t>(length);
     TemporaryBlock block(document.memoryBlocks);

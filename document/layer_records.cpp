@@ -206,10 +206,9 @@ ZelResult ReadLayerSection(DocumentState& document) noexcept {
     std::uint32_t length = 0;
     if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
     std::int32_t start = 0;
-    const ZelResult positioned = GetStreamPosition(&start);
-    if (positioned != kZelOk) return positioned;
     std::int32_t end = 0;
-    if (!PositionAfter(start, length, &end)) return kZelErr_ReadFailed;
+    const ZelResult located = LocateSection(length, &start, &end);
+    if (located != kZelOk) return located;
     document.layerSectionStart = start;
     document.layerSectionLength = static_cast<std::int32_t>(length);
     if (length <= 4) return MoveStream(start, end);

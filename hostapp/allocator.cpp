@@ -30,7 +30,7 @@ void* ZEL_STDCALL HostAllocator::Allocate(std::uint32_t bytes) {
     void* address = std::malloc(bytes == 0 ? 1 : bytes);
     if (address == nullptr) return nullptr;
     // Filled like new blocks, so that reads of bytes nobody wrote show.
-    std::memset(address, host_.BlockFill(), bytes);
+    if (const auto fill = host_.BlockFill()) std::memset(address, *fill, bytes);
     live_.emplace(address, bytes);
     ++counts.liveAllocations;
     counts.liveAllocationBytes += bytes;

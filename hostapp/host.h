@@ -219,8 +219,9 @@ public:
     Accounting& Counts() { return counts_; }
     const Accounting& Counts() const { return counts_; }
     void ResetPeak() { counts_.peakBlockBytes = counts_.liveBlockBytes; }
-    // Every new block and allocation starts filled with this byte (so reads of unwritten bytes show).
-    void SetBlockFill(std::uint8_t fill) { blockFill_ = fill; }
+    // Every new block and allocation starts filled with this byte (so reads of unwritten bytes show),
+    // or, with none, as the heap hands it out, as in a host that does not fill its memory.
+    void SetBlockFill(std::optional<std::uint8_t> fill) { blockFill_ = fill; }
     // Blocks that would take the live total above this many bytes are refused (none when 0).
     void SetBlockLimit(std::int64_t bytes) { blockLimit_ = bytes; }
 
@@ -234,7 +235,7 @@ public:
     // For the services' implementation.
     struct Internals;
     Internals& Inner() { return *inner_; }
-    std::uint8_t BlockFill() const { return blockFill_; }
+    std::optional<std::uint8_t> BlockFill() const { return blockFill_; }
     std::int64_t BlockLimit() const { return blockLimit_; }
     void NoteStreamSpec(const StreamFormatSpec& spec) { lastStreamSpec_ = spec; }
     void NoteFormatName(const std::string& name) { lastFormatName_ = name; }
@@ -243,7 +244,7 @@ public:
 private:
     FaultPlan faults_;
     Accounting counts_;
-    std::uint8_t blockFill_ = 0xA5;
+    std::optional<std::uint8_t> blockFill_ = 0xA5;
     std::int64_t blockLimit_ = 0;
     StreamFormatSpec lastStreamSpec_{};
     StreamFormatSpec lastLookUpSpec_{};

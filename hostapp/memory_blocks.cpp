@@ -2,6 +2,7 @@
 #include "hostapp/memory_blocks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "hostapp/host_internals.h"
@@ -29,7 +30,9 @@ ZelBlock ZEL_STDCALL HostMemoryBlocks::AllocateBlock(std::int32_t size) {
     if (lastHandle_ == std::numeric_limits<ZelBlock>::max()) return 0;
     const ZelBlock handle = ++lastHandle_;
     Block& block = live_[handle];
-    block.bytes.assign(static_cast<std::size_t>(std::max(size, 1)), host_.BlockFill());
+    const auto bytes = static_cast<std::size_t>(std::max(size, 1));
+    block.bytes.reset(new std::uint8_t[bytes]);
+    if (const auto fill = host_.BlockFill()) std::memset(block.bytes.get(), *fill, bytes);
     block.size = size;
     ++counts.liveBlocks;
     counts.liveBlockBytes += size;
@@ -60,7 +63,7 @@ void* ZEL_STDCALL HostMemoryBlocks::LockBlock(ZelBlock block) {
     Block* found = Find(block);
     if (found == nullptr) return nullptr;
     if (found->locks++ == 0) ++host_.Counts().lockedBlocks;
-    return found->bytes.data();
+    return found->bytes.get();
 }
 
 ZelResult ZEL_STDCALL HostMemoryBlocks::UnlockBlock(ZelBlock block) {

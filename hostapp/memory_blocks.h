@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
+#include <memory>
 
 #include "host/zel_object_services.h"
 #include "hostapp/object_life.h"
@@ -31,7 +31,7 @@ public:
 
 private:
     struct Block {
-        std::vector<std::uint8_t> bytes;  // at least one byte, so even an empty block has an address
+        std::unique_ptr<std::uint8_t[]> bytes;  // at least one byte, so even an empty block has an address
         std::int32_t size = 0;
         std::int32_t locks = 0;
     };

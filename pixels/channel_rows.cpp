@@ -46,12 +46,15 @@ ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* t
     return 0;
 }
 
-ZelResult ChannelRows::ReadNext(const DocumentState& document, bool asStored) noexcept {
+ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     const std::int32_t byteCount = table_ != nullptr ? CountAt(table_, next_) : rawBytes_;
     ++next_;
-    if (asStored) return ReadStoredRow(document, source_, row_, byteCount, width_);
-    return ReadChannelRow(document, source_, row_, byteCount, width_);
+    // The source buffer holds at least the raw row, which is then as long as the decoded one.
+    std::uint8_t* const row = RowDecodesWhereRead(document) ? source_ : row_;
+    current_ = row;
+    if (asStored) return ReadStoredRow(document, source_, row, byteCount, width_);
+    return ReadChannelRow(document, source_, row, byteCount, width_, target.amounts);
 }
 
 void ChannelRows::Close() noexcept {
@@ -62,6 +65,7 @@ void ChannelRows::Close() noexcept {
     rowBlock_ = 0;
     source_ = nullptr;
     row_ = nullptr;
+    current_ = nullptr;
 }
 
 }  // namespace imbrel

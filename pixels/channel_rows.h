@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/document_state.h"
+#include "pixels/placement.h"
 
 namespace imbrel {
 
@@ -15,9 +16,10 @@ public:
     // DecodedRowBytes(bitDepth, width) fits a signed 32-bit number.
     ZelResult Open(const DocumentState& document, const std::uint8_t* table, std::int32_t rows,
                    std::int32_t width) noexcept;
-    // Reads the next row (decoded, or with `asStored` as the stored bytes only); its samples are at Row().
-    ZelResult ReadNext(const DocumentState& document, bool asStored) noexcept;
-    const std::uint8_t* Row() const noexcept { return row_; }
+    // Reads the next row (decoded for `target`, or with `asStored` as the stored bytes only); its
+    // samples are at Row().
+    ZelResult ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept;
+    const std::uint8_t* Row() const noexcept { return current_; }
     // True when no row stores a byte (raw rows of no width or depth): reading them changes nothing.
     bool StoresNothing() const noexcept { return table_ == nullptr && rawBytes_ <= 0; }
     void Close() noexcept;
@@ -28,6 +30,7 @@ private:
     ZelBlock rowBlock_ = 0;
     std::uint8_t* source_ = nullptr;
     std::uint8_t* row_ = nullptr;
+    const std::uint8_t* current_ = nullptr;  // the buffer the last row was decoded in
     const std::uint8_t* table_ = nullptr;
     std::int32_t rows_ = 0;
     std::int32_t next_ = 0;

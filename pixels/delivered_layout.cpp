@@ -5,6 +5,7 @@
 
 #include "pixels/format_flags.h"
 #include "pixels/scanline.h"
+#include "pixels/wide_placement.h"
 
 namespace imbrel {
 namespace {
@@ -56,7 +57,8 @@ SampleTarget FurtherChannel(const DeliveredLayout& layout, std::int32_t channel,
                             bool inverted) noexcept {
     const std::int64_t sample = static_cast<std::int64_t>(channel) - documentColors + layout.colorSamples;
     if (sample < 0 || sample >= layout.samples) return Nowhere();
-    return {Placement::Store, inverted, static_cast<std::int32_t>(sample) * layout.sampleBytes};
+    return {Placement::Store, inverted, static_cast<std::int32_t>(sample) * layout.sampleBytes,
+            channel >= documentColors};
 }
 
 }  // namespace
@@ -102,9 +104,10 @@ SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t chan
         return channel == 0 ? SampleTarget{Placement::ExpandTable, false, 0} : FurtherChannel(layout, channel, 1, false);
     }
     if ((layout.conversion & kFormatCMYKToRGB) != 0) {
-        // Decoded CMYK samples are ink amounts; their inverse is the colour without black, from which
-        // the black channel is then subtracted. Further channels get their stored values back.
-        if (channel < 3) return {Placement::Store, true, channel};
+        // Decoded CMYK samples are ink amounts, each taken off the white the block starts from, so
+        // the result does not depend on the order of the channels. Further channels get their
+        // stored values back.
+        if (channel < 3) return {Placement::SubtractInk, false, channel};
         if (channel == 3) return {Placement::SubtractBlack, false, 0};
         return FurtherChannel(layout, channel, 4, true);
     }
@@ -116,19 +119,24 @@ SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bo
     // In CMYK turned into RGB the decoded (inverted) samples are reversed, as for further channels.
     const bool reversed = (layout.conversion & kFormatCMYKToRGB) != 0;
     return {multiply ? Placement::Multiply : Placement::Store, inverted != reversed,
-            (layout.samples - 1) * layout.sampleBytes};
+            (layout.samples - 1) * layout.sampleBytes, true};
 }
 
 void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t first, std::int32_t end) noexcept {
     if (first >= end) return;
     std::uint8_t* const start = block + static_cast<std::size_t>(first) * static_cast<std::size_t>(layout.rowBytes);
     const std::size_t bytes = static_cast<std::size_t>(end - first) * static_cast<std::size_t>(layout.rowBytes);
-    std::memset(start, 0, bytes);
-    if (!layout.HasAlpha() || layout.packedBits) return;
+    // CMYK turned into RGB starts from white and opaque: no ink yet.
+    const bool white = (layout.conversion & kFormatCMYKToRGB) != 0;
+    std::memset(start, white ? 0xFF : 0, bytes);
+    if (white || !layout.HasAlpha() || layout.packedBits) return;
     const auto step = static_cast<std::size_t>(layout.step);
     std::uint8_t* alpha = start + static_cast<std::size_t>(layout.samples - 1) * layout.sampleBytes;
     std::uint8_t* const stop = start + bytes;
     if (layout.sampleBytes == 1) {
+        const std::uint8_t opaque = 0xFF;
+        const std::int32_t pixels = (end - first) * layout.columns;
+        alpha += static_cast<std::size_t>(StoreWide(start, layout.step, layout.samples - 1, &opaque, 0, pixels, false)) * step;
         for (; alpha < stop; alpha += step) *alpha = 0xFF;
     } else {
         for (; alpha < stop; alpha += step) alpha[0] = alpha[1] = 0xFF;

@@ -78,7 +78,7 @@ ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& fra
     const std::int64_t firstUsed = std::max<std::int64_t>(mask.top, top);
     if (!rows.StoresNothing()) {
         for (std::int64_t y = mask.top; result == 0 && y < std::min<std::int64_t>(firstUsed, mask.bottom); ++y) {
-            result = rows.ReadNext(document, true);
+            result = rows.ReadNext(document, target, true);
         }
     }
 
@@ -89,7 +89,7 @@ ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& fra
     const std::int64_t skip = first - mask.left;
     const std::int64_t end = std::min<std::int64_t>(mask.bottom, bottom);
     for (std::int64_t y = firstUsed; result == 0 && y < end; ++y) {
-        result = rows.ReadNext(document, false);
+        result = rows.ReadNext(document, target, false);
         if (result != 0) break;
         if (visible == 0) {
             fillRow(y, 0, columns);

@@ -6,19 +6,31 @@
 #include <type_traits>
 
 #include "pixels/row_clearing.h"
+#include "pixels/wide_placement.h"
 
 namespace imbrel {
 namespace {
 
 // One span: `count` pixels from `pixel` on, `step` bytes apart; source samples `stride` bytes apart
-// (0 repeats one sample).
+// (0 repeats one sample). `pixel` points at byte `offset` of the first pixel.
 struct Span {
     std::uint8_t* pixel;
     std::int32_t step;
+    std::int32_t offset;
     const std::uint8_t* source;
     std::int32_t stride;
     std::int32_t count;
+
+    std::uint8_t* FirstPixel() const noexcept { return pixel - offset; }
 };
+
+// The span without its first `placed` pixels.
+Span After(Span s, std::int32_t placed) noexcept {
+    s.pixel += static_cast<std::size_t>(placed) * s.step;
+    s.source += static_cast<std::size_t>(placed) * s.stride;
+    s.count -= placed;
+    return s;
+}
 
 constexpr std::uint8_t Invert8(std::uint8_t v, bool inverted) noexcept {
     return inverted ? static_cast<std::uint8_t>(255 - v) : v;
@@ -63,11 +75,25 @@ void Store8(Span s) noexcept {
         std::memset(s.pixel, Invert8(s.source[0], Inverted), static_cast<std::size_t>(s.count));
         return;
     }
+    s = After(s, StoreWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count, Inverted));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) { *pixel = Invert8(*source, Inverted); });
+}
+
+// A row not cleared yet, written whole: each pixel as clearing leaves it, with its sample.
+template <bool Inverted>
+void Store8IntoCleared(Span s, const std::uint8_t* cleared) noexcept {
+    s = After(s, StoreIntoClearedWide(s.FirstPixel(), s.step, s.offset, cleared, s.source, s.stride, s.count, Inverted));
+    std::uint8_t* pixel = s.FirstPixel();
+    const std::uint8_t* source = s.source;
+    for (std::int32_t i = 0; i < s.count; ++i, pixel += s.step, source += s.stride) {
+        std::memcpy(pixel, cleared, static_cast<std::size_t>(s.step));
+        pixel[s.offset] = Invert8(*source, Inverted);
+    }
 }
 
 template <bool Inverted>
 void Multiply8(Span s) noexcept {
+    s = After(s, MultiplyWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count, Inverted));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
         *pixel = MulDiv255(*pixel, Invert8(*source, Inverted));
     });
@@ -114,10 +140,15 @@ void ExpandBitmap(Span s) noexcept {
     });
 }
 
-void SubtractBlack(Span s) noexcept {
+// Ink taken off `Count` colour samples, never below 0. Taking inks off one after the other gives
+// max(0, 255 - the sum of the inks) from white in whatever order the channels come.
+template <int Count>
+void SubtractInk(Span s) noexcept {
+    s = After(s, Count == 1 ? SubtractInkWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count)
+                            : SubtractBlackWide(s.FirstPixel(), s.step, s.offset, s.source, s.stride, s.count));
     EachPixel(s, [](std::uint8_t* pixel, const std::uint8_t* source) {
-        const std::uint8_t k = *source;
-        for (int j = 0; j < 3; ++j) pixel[j] = pixel[j] > k ? static_cast<std::uint8_t>(pixel[j] - k) : 0;
+        const std::uint8_t ink = *source;
+        for (int j = 0; j < Count; ++j) pixel[j] = pixel[j] > ink ? static_cast<std::uint8_t>(pixel[j] - ink) : 0;
     });
 }
 
@@ -127,6 +158,8 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
         case Placement::Store:
         case Placement::Multiply:
             return frame.outputSampleBytes;
+        case Placement::SubtractInk:
+            return 1;
         case Placement::ExpandTable:
         case Placement::ExpandBitmap:
         case Placement::SubtractBlack:
@@ -138,19 +171,35 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
     return 0;
 }
 
+// An 8-bit store of a whole row that nothing has written yet clears it in the same pass, so the
+// row is written once instead of cleared and then written again.
+bool StoresWholeRow(const PixelFrame& frame, const SampleTarget& target, std::int32_t start,
+                    std::int32_t count) noexcept {
+    return target.placement == Placement::Store && frame.outputSampleBytes == 1 && start == 0 &&
+           count == frame.columns && frame.step > 1 && target.offset >= 0 && target.offset < frame.step;
+}
+
 void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t row, std::int32_t start,
                const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
     if (count <= 0 || row < 0 || row >= frame.rows) return;
-    if (frame.clearing != nullptr) frame.clearing->Before(row);
     std::uint8_t* const rowStart = frame.block + static_cast<std::size_t>(row) * frame.rowBytes;
+    if (frame.clearing != nullptr) {
+        const std::uint8_t* cleared = frame.clearing->ClearedPixel();
+        if (cleared != nullptr && StoresWholeRow(frame, target, start, count) && frame.clearing->TakeFresh(row)) {
+            const Span span{rowStart + target.offset, frame.step, target.offset, source, stride, count};
+            target.inverted ? Store8IntoCleared<true>(span, cleared) : Store8IntoCleared<false>(span, cleared);
+            return;
+        }
+        frame.clearing->Before(row);
+    }
     if (target.placement == Placement::CopyBits) {
         if (start == 0) std::memcpy(rowStart, source, static_cast<std::size_t>(frame.rowBytes));
         return;
     }
     const std::int32_t written = WrittenBytes(frame, target.placement);
     if (written == 0 || target.offset < 0 || target.offset + written > frame.step) return;
-    const Span span{rowStart + static_cast<std::size_t>(start) * frame.step + target.offset, frame.step, source,
-                    stride, count};
+    const Span span{rowStart + static_cast<std::size_t>(start) * frame.step + target.offset, frame.step, target.offset,
+                    source, stride, count};
     const bool wide = frame.outputSampleBytes == 2;
     switch (target.placement) {
         case Placement::Store:
@@ -173,8 +222,11 @@ void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t
         case Placement::ExpandBitmap:
             ExpandBitmap(span);
             break;
+        case Placement::SubtractInk:
+            SubtractInk<1>(span);
+            break;
         case Placement::SubtractBlack:
-            SubtractBlack(span);
+            SubtractInk<3>(span);
             break;
         case Placement::Skip:
         case Placement::CopyBits:

@@ -14,7 +14,8 @@ enum class Placement : std::uint8_t {
     Multiply,       // the sample is scaled by the value (alpha compositing)
     ExpandTable,    // an index becomes the red, green and blue of its colour-table entry
     ExpandBitmap,   // 0 becomes black (0, 0, 0), any other value white (255, 255, 255)
-    SubtractBlack,  // black ink is taken off the red, green and blue already in place
+    SubtractInk,    // an ink amount is taken off the one colour sample in place (CMYK turned into RGB)
+    SubtractBlack,  // black ink is taken off the red, green and blue in place
     CopyBits,       // a bitmap row's stored bits become the delivered row as they are
 };
 
@@ -22,6 +23,9 @@ struct SampleTarget {
     Placement placement;
     bool inverted;        // Store and Multiply use 255 - v (65535 - v for 16-bit samples)
     std::int32_t offset;  // the first byte written within the pixel
+    // Samples of fewer than 8 bits are amounts (alpha, masks, further channels), stretched to
+    // 0..255 as they are decoded; otherwise they are colour-table indices, kept as they are.
+    bool amounts = false;
 };
 
 // The locked image block and the layout of its pixels, fixed for one image.

@@ -8,7 +8,22 @@
 namespace imbrel {
 
 RowClearing::RowClearing(const DeliveredLayout& layout, std::uint8_t* block) noexcept
-    : layout_(layout), block_(block) {}
+    : layout_(layout), block_(block) {
+    if (layout.packedBits || layout.step < 1 || layout.step > static_cast<std::int32_t>(sizeof clearedPixel_)) return;
+    DeliveredLayout pixel = layout;
+    pixel.rows = 1;
+    pixel.columns = 1;
+    pixel.rowBytes = layout.step;
+    ClearRows(pixel, clearedPixel_, 0, 1);
+    hasClearedPixel_ = true;
+}
+
+bool RowClearing::TakeFresh(std::int32_t row) noexcept {
+    if (row < next_ || row >= layout_.rows || !hasClearedPixel_) return false;
+    ClearUpTo(row);
+    next_ = row + 1;
+    return true;
+}
 
 void RowClearing::ClearUpTo(std::int32_t end) noexcept {
     end = std::min(end, layout_.rows);

@@ -17,6 +17,12 @@ public:
     void Before(std::int32_t row) noexcept {
         if (row >= next_) ClearUpTo(row + 1);
     }
+    // When `row` is not cleared yet: clears the rows before it and counts `row` as cleared, for the
+    // caller writes all of it, every pixel as ClearedPixel() with its own sample. Otherwise false.
+    bool TakeFresh(std::int32_t row) noexcept;
+    // The bytes of one pixel as clearing leaves them; none when pixels have no such bytes (bitmaps
+    // as bits, pixels of more than 8 bytes).
+    const std::uint8_t* ClearedPixel() const noexcept { return hasClearedPixel_ ? clearedPixel_ : nullptr; }
     // Clears the rows no channel reached.
     void Finish() noexcept;
 
@@ -26,6 +32,8 @@ private:
     const DeliveredLayout& layout_;
     std::uint8_t* block_;
     std::int32_t next_ = 0;  // rows from here on are not cleared yet
+    std::uint8_t clearedPixel_[8] = {};
+    bool hasClearedPixel_ = false;
 };
 
 }  // namespace imbrel

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "document/current_stream.h"
 #include "pixels/color_modes.h"
@@ -31,6 +32,43 @@ void SpreadSamples(std::uint8_t* row, std::int32_t width, std::int32_t bitDepth)
     }
 }
 
+// Runs are at most 129 bytes long. Copied in pieces of 16 bytes, the last piece overlapping the one
+// before it, they cost a few wide moves each; the string instructions a compiler picks for copies
+// of so few bytes take longer to start than the copy itself.
+constexpr std::int32_t kPiece = 16;
+
+void CopyRun(std::uint8_t* destination, const std::uint8_t* source, std::int32_t n) noexcept {
+    // Two moves from both ends, overlapping in the middle, cover any length up to twice theirs.
+    auto ends = [&](auto width) {
+        std::memcpy(destination, source, width);
+        std::memcpy(destination + n - width, source + n - width, width);
+    };
+    if (n >= kPiece) {
+        for (std::int32_t i = 0; i < n - kPiece; i += kPiece) std::memcpy(destination + i, source + i, kPiece);
+        std::memcpy(destination + n - kPiece, source + n - kPiece, kPiece);
+    } else if (n >= 8) {
+        ends(std::integral_constant<std::size_t, 8>{});
+    } else if (n >= 4) {
+        ends(std::integral_constant<std::size_t, 4>{});
+    } else if (n > 0) {
+        destination[0] = source[0];
+        destination[n / 2] = source[n / 2];
+        destination[n - 1] = source[n - 1];
+    }
+}
+
+void FillRun(std::uint8_t* destination, std::uint8_t value, std::int32_t n) noexcept {
+    std::uint8_t piece[kPiece];
+    std::memset(piece, value, kPiece);
+    CopyRun(destination, piece, std::min(n, kPiece));
+    for (std::int32_t i = kPiece; i < n; i += kPiece) std::memcpy(destination + std::min(i, n - kPiece), piece, kPiece);
+}
+
+void StretchToBytes(std::uint8_t* row, std::int32_t width, std::int32_t bitDepth) noexcept {
+    const unsigned largest = (1u << bitDepth) - 1u;
+    for (std::int32_t x = 0; x < width; ++x) row[x] = static_cast<std::uint8_t>((row[x] * 255u + largest / 2) / largest);
+}
+
 void InvertBytes(std::uint8_t* bytes, std::int64_t count) noexcept {
     for (std::int64_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
 }
@@ -46,13 +84,13 @@ void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_
         const std::int32_t left = count - produced;
         if (header >= 0) {
             const std::int32_t n = std::min({header + 1, left, sourceBytes - consumed});
-            std::memcpy(destination + produced, source + consumed, static_cast<std::size_t>(n));
+            CopyRun(destination + produced, source + consumed, n);
             consumed += n;
             produced += n;
         } else {
             if (consumed >= sourceBytes) break;  // a repeat without its byte
             const std::int32_t n = std::min(1 - header, left);
-            std::memset(destination + produced, source[consumed++], static_cast<std::size_t>(n));
+            FillRun(destination + produced, source[consumed++], n);
             produced += n;
         }
     }
@@ -70,24 +108,25 @@ ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std
         return 0;
     }
     const std::int32_t copied = std::min(taken, stored);
-    std::memcpy(row, source, static_cast<std::size_t>(copied));
+    if (row != source) std::memcpy(row, source, static_cast<std::size_t>(copied));
     if (copied < stored) std::memset(row + copied, 0, static_cast<std::size_t>(stored - copied));
     return 0;
 }
 
-void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width) noexcept {
+void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width, bool amounts) noexcept {
     if (document.bitDepth == 1) {
         SpreadBits(row, width);
     } else if (document.bitDepth < 8) {
         SpreadSamples(row, width, document.bitDepth);
     }
+    if (amounts && document.bitDepth < 8) StretchToBytes(row, width, document.bitDepth);
     if (document.colorMode == kColorModeCMYK) InvertBytes(row, DecodedRowBytes(document.bitDepth, width));
 }
 
 ZelResult ReadChannelRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
-                         std::int32_t byteCount, std::int32_t width) noexcept {
+                         std::int32_t byteCount, std::int32_t width, bool amounts) noexcept {
     const ZelResult result = ReadStoredRow(document, source, row, byteCount, width);
-    if (result == 0) ExpandRow(document, row, width);
+    if (result == 0) ExpandRow(document, row, width, amounts);
     return result;
 }
 

@@ -25,17 +25,27 @@ void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_
 // Reads the row's `byteCount` stored bytes into `source` and leaves its samples in `row` as stored:
 // StoredRowBytes(bitDepth, width) bytes, unpacked when the channel is packed (compression 1),
 // otherwise taken as they are (cut, or completed with zeros). A failed read leaves `row` untouched.
-// `source` holds at least byteCount bytes, `row` at least DecodedRowBytes(bitDepth, width).
+// `source` holds at least byteCount bytes, `row` at least DecodedRowBytes(bitDepth, width). A raw
+// row may be read with `row` the same as `source` (see RowDecodesWhereRead); a failed read then
+// leaves what it leaves.
 ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
                         std::int32_t byteCount, std::int32_t width) noexcept;
 
 // Turns a row left by ReadStoredRow into its decoded form in place: 1-bit rows give 0 for a set
 // bit and 1 for a clear one, 2- to 7-bit rows one sample value per pixel (most significant bits
-// first), and every sample of a CMYK document is inverted.
-void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width) noexcept;
+// first), and every sample of a CMYK document is inverted. With `amounts`, samples of fewer than
+// 8 bits are stretched to 0..255 (so a 2-bit 3 and a clear bit are 255): they are alpha or mask
+// values, not indices into the colour table.
+void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t width, bool amounts) noexcept;
+
+// Whether the rows of the channel being decoded are their own decoded form once read (raw rows of
+// whole bytes per sample), so that they can be decoded in the buffer they are read into.
+constexpr bool RowDecodesWhereRead(const DocumentState& document) noexcept {
+    return document.compression != 1 && (document.bitDepth == 8 || document.bitDepth == 16);
+}
 
 // ReadStoredRow, then ExpandRow: `row` holds DecodedRowBytes(bitDepth, width) bytes afterwards.
 ZelResult ReadChannelRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
-                         std::int32_t byteCount, std::int32_t width) noexcept;
+                         std::int32_t byteCount, std::int32_t width, bool amounts) noexcept;
 
 }  // namespace imbrel

@@ -10,10 +10,12 @@ namespace {
 // A sink that keeps answering that it is finished is not asked for ever.
 constexpr int kMostEndImageCalls = 64;
 
-ZelResult OfferRows(IZelPixelSink* receptor, const std::uint8_t* firstRow, const PixelDescription& pixels) noexcept {
-    for (std::int32_t row = 0; row < pixels.rows; ++row) {
-        const ZelResult result =
-            receptor->PutRow(row, firstRow + static_cast<std::size_t>(row) * pixels.rowBytes, pixels.rowBytes);
+// `rows` and `rowBytes` are those the block was decoded for: the sink holds the description's
+// address and may write to it while rows arrive.
+ZelResult OfferRows(IZelPixelSink* receptor, const std::uint8_t* firstRow, std::int32_t rows,
+                    std::int32_t rowBytes) noexcept {
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const ZelResult result = receptor->PutRow(row, firstRow + static_cast<std::size_t>(row) * rowBytes, rowBytes);
         if (result != 0) return result;
     }
     return 0;
@@ -31,10 +33,12 @@ ZelResult RunImport(CIB30Agent_IZelReader& reader, IZelPixelSink* receptor, ZelB
     result = receptor->BeginImage(layout.layoutCode, &layout.alpha, 1, &layout.pixels, 0, 1, &scratch);
     if (result == 0) result = ConvertFormat(reader.document, layout.alpha.targetKind, layout.pixels);
     if (result == 0) result = receptor->SetPixelDescription(&layout.pixels);
+    const std::int32_t rows = layout.pixels.rows;
+    const std::int32_t rowBytes = layout.pixels.rowBytes;
     if (result == 0) result = DecodeImage(reader.document, layout.pixels, imageBlock);
     if (result == 0 && *imageBlock != 0) {
         const auto* firstRow = static_cast<const std::uint8_t*>(reader.document.memoryBlocks->LockBlock(*imageBlock));
-        result = firstRow != nullptr ? OfferRows(receptor, firstRow, layout.pixels) : kZelErr_NoMemory;
+        result = firstRow != nullptr ? OfferRows(receptor, firstRow, rows, rowBytes) : kZelErr_NoMemory;
     }
     if (result == 0) result = receptor->EndImage();
     return result;

@@ -17,6 +17,7 @@ struct Verdict {
 };
 
 Verdict CheckFile(ToolHost& host, const std::string& path) {
+    if (const std::string problem = FileProblem(path); !problem.empty()) return {false, path + ": " + problem};
     hostapp::FileSpecification specification{};
     try {
         specification = hostapp::Host::MakeFileSpecification(path);

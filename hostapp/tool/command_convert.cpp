@@ -1,5 +1,6 @@
 // `imbrel convert`: the composite image, one layer, or every layer, as PNG files.
 #include <filesystem>
+#include <map>
 
 #include "hostapp/tool/commands.h"
 #include "hostapp/tool/conversion.h"
@@ -31,14 +32,20 @@ void ConvertAllLayers(OpenedDocument& document, const std::string& folder, Targe
         return;
     }
     const std::string stem = ReplaceExtension(FileName(document.Path()), "");
+    std::map<std::int32_t, std::string> targets;
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
-        const LayerInfo layer = document.Layer(k);
-        if (layer.bounds.right <= layer.bounds.left || layer.bounds.bottom <= layer.bounds.top) {
+        const Bounds bounds = document.Layer(k).bounds;
+        if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) continue;
+        targets[k] = (std::filesystem::path(folder) / (stem + "-layer" + std::to_string(k) + ".png")).string();
+        // Refused before anything is written, so a second run does not leave a mix of old and new.
+        RefuseToOverwrite(targets[k], force);
+    }
+    for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
+        if (targets.count(k) == 0) {
             out << "skipped layer " << k << " (empty)\n";
-            continue;
+        } else {
+            ConvertToFile(document, k, choice, targets[k], force, out);
         }
-        const std::string target = (std::filesystem::path(folder) / (stem + "-layer" + std::to_string(k) + ".png")).string();
-        ConvertToFile(document, k, choice, target, force, out);
     }
 }
 
@@ -76,7 +83,8 @@ Command ConvertCommand() {
             "  -o OUT.png          the file to write (default: FILE with .png, or -layerN.png)\n"
             "  --layer N           layer N (0 is the first)\n"
             "  --layer-name NAME   the first layer of that name\n"
-            "  --all-layers DIR    every layer, as DIR/NAME-layerN.png\n"
+            "  --all-layers DIR    every layer, as DIR/STEM-layerN.png, STEM being FILE's name\n"
+            "                      without its folder and extension; empty layers are skipped\n"
             "  --as KIND           the pixels asked for: native (what the plug-in proposes; RGB for\n"
             "                      CMYK), rgb, rgba or indexed; a kind the plug-in cannot make for\n"
             "                      this image gives what it proposes\n"

@@ -1,4 +1,6 @@
 // `imbrel demo` (and `imbrel` alone): the bundled sample converted, and its info.
+#include <filesystem>
+
 #include "hostapp/plugin_module.h"
 #include "hostapp/tool/commands.h"
 #include "hostapp/tool/conversion.h"
@@ -10,8 +12,14 @@ namespace {
 
 int RunDemo(const CommandLine& line, std::ostream& out) {
     ExpectOperands(line, 0, 0);
-    // The build puts the samples beside the tool.
-    const std::string sample = hostapp::PluginModule::ExecutableFolder() + "samples/sample.imb";
+    // The build puts the samples beside the tool; the path is shown from here when it lies below.
+    std::string sample =
+        (std::filesystem::path(hostapp::PluginModule::ExecutableFolder()) / "samples" / "sample.imb").string();
+    std::error_code error;
+    if (const std::filesystem::path below = std::filesystem::proximate(sample, error);
+        !error && !below.empty() && *below.begin() != "..") {
+        sample = below.string();
+    }
     const std::string target = line.Value("-o").value_or("imbrel-demo.png");
     ToolHost host;
     OpenedDocument document(host, sample);

@@ -1,6 +1,7 @@
 // Converting one image of a document to a PNG file.
 #include "hostapp/tool/conversion.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "hostapp/tool/delivered_png.h"
@@ -33,6 +34,10 @@ std::int32_t TargetKindFor(TargetChoice choice, const Announcement& announced) {
 void ConvertToFile(OpenedDocument& document, std::optional<std::int32_t> layer, TargetChoice choice,
                    const std::string& outPath, bool force, std::ostream& out) {
     const std::string what = layer ? "layer " + std::to_string(*layer) : std::string("the composite image");
+    std::error_code unknown;  // an output that does not exist yet is not the document
+    if (std::filesystem::equivalent(document.Path(), outPath, unknown)) {
+        throw ToolError(outPath + ": is the document itself; name another output with -o");
+    }
     const std::int32_t targetKind = TargetKindFor(choice, document.Announce(layer));
     const hostapp::CollectedImage image = document.Import(layer, targetKind);
     hostapp::PngImage png;

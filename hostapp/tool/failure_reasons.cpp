@@ -2,6 +2,7 @@
 #include "hostapp/tool/failure_reasons.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "hostapp/host.h"
 #include "hostapp/tool/file_header.h"
@@ -33,14 +34,19 @@ std::string ExplainRefusal(const std::string& path, ZelResult result) {
     // A short file of another kind cannot be read as far as its header ends.
     if (result == kZelErr_ReadFailed && !StartsWithSignature(path)) return DescribeResult(kZelErr_NotThisFormat);
     if (result != kZelErr_NotThisFormat) return DescribeResult(result);
-    // One code covers a foreign file, an unsupported colour mode or depth, and a damaged layer record.
+    // One code covers a foreign file and every layout the plug-in does not deliver.
     const std::optional<FileHeader> header = ReadFileHeader(path);
     if (!header || !header->signatureMatches || header->version != 1) return DescribeResult(result);
-    if (!ColourModeSupported(header->colourMode)) {
-        return "colour mode " + std::to_string(header->colourMode) + " is not supported";
-    }
-    if (!DepthSupported(header->depth)) return "a depth of " + std::to_string(header->depth) + " bits is not supported";
-    return "a layer record is damaged: its blend signature is not \"IMBR\"";
+    const std::string layout = UnsupportedLayout(*header);
+    if (!layout.empty()) return layout;
+    // The document as a whole is deliverable, so the refusal concerns the channels of a layer.
+    return "the plug-in cannot deliver these channels in this colour mode and depth";
+}
+
+std::string FileProblem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return {};
+    return std::filesystem::exists(path, error) ? "not a file" : "no such file";
 }
 
 }  // namespace imbrel_tool

@@ -14,4 +14,7 @@ std::string DescribeResult(ZelResult result);
 // precise with the file's header where the code alone covers several causes.
 std::string ExplainRefusal(const std::string& path, ZelResult result);
 
+// "no such file" or "not a file" (a folder, say); empty for a regular file.
+std::string FileProblem(const std::string& path);
+
 }  // namespace imbrel_tool

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "hostapp/tool/failure_reasons.h"
 #include "hostapp/tool/tool_error.h"
@@ -36,21 +35,23 @@ Bounds RectValue(const hostapp::PropertyBag& bag, const char* key) {
 }  // namespace
 
 OpenedDocument::OpenedDocument(ToolHost& host, std::string path) : host_(host), path_(std::move(path)) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error)) {
-        throw ToolError(path_ + ": " + (std::filesystem::exists(path_, error) ? "not a file" : "no such file"));
-    }
+    if (const std::string problem = FileProblem(path_); !problem.empty()) throw ToolError(path_ + ": " + problem);
     reader_ = host_.NewReader();
     Ref<IZelUnknown> storage(host_.Services().NewFileStorage(path_));
     if (const ZelResult result = reader_->SetStorage(storage.get()); result != kZelOk) Fail(result);
     if (const ZelResult result = reader_->GetLayerCount(&layerCount_); result != kZelOk) Fail(result);
 }
 
-void OpenedDocument::Fail(ZelResult result) const { throw ToolError(path_ + ": " + ExplainRefusal(path_, result)); }
+void OpenedDocument::Fail(ZelResult result, std::optional<std::int32_t> layer) const {
+    const std::string what = layer ? "layer " + std::to_string(*layer) + ": " : std::string();
+    throw ToolError(path_ + ": " + what + ExplainRefusal(path_, result));
+}
 
 LayerInfo OpenedDocument::Layer(std::int32_t index) const {
     IZelPropertyBag* made = nullptr;
-    if (const ZelResult result = reader_->GetLayerProperties(index, nullptr, &made); result != kZelOk) Fail(result);
+    if (const ZelResult result = reader_->GetLayerProperties(index, nullptr, &made); result != kZelOk) {
+        Fail(result, index);
+    }
     const Ref<IZelPropertyBag> held(made);
     if (!held) throw ToolError(path_ + ": the plug-in gave no dictionary for layer " + std::to_string(index));
     const hostapp::PropertyBag& bag = HostBag(held.get());
@@ -102,7 +103,7 @@ std::vector<Guide> OpenedDocument::Guides() const {
 
 void OpenedDocument::Select(std::optional<std::int32_t> layer) {
     if (!layer) {
-        if (const ZelResult result = reader_->SelectLayer(nullptr); result != kZelOk) Fail(result);
+        if (const ZelResult result = reader_->SelectLayer(nullptr); result != kZelOk) Fail(result, layer);
         return;
     }
     if (*layer < 0 || *layer >= layerCount_) {
@@ -111,14 +112,16 @@ void OpenedDocument::Select(std::optional<std::int32_t> layer) {
     }
     // A layer's own dictionary is its selector.
     IZelPropertyBag* made = nullptr;
-    if (const ZelResult result = reader_->GetLayerProperties(*layer, nullptr, &made); result != kZelOk) Fail(result);
+    if (const ZelResult result = reader_->GetLayerProperties(*layer, nullptr, &made); result != kZelOk) {
+        Fail(result, layer);
+    }
     const Ref<IZelPropertyBag> selector(made);
-    if (const ZelResult result = reader_->SelectLayer(selector.get()); result != kZelOk) Fail(result);
+    if (const ZelResult result = reader_->SelectLayer(selector.get()); result != kZelOk) Fail(result, layer);
 }
 
-void OpenedDocument::ReadInto(hostapp::SinkBase& sink) {
+void OpenedDocument::ReadInto(hostapp::SinkBase& sink, std::optional<std::int32_t> layer) {
     if (const ZelResult result = reader_->ReadIntoReceptor(&sink, &zel_id::kPixelSink); result != kZelOk) {
-        Fail(result);
+        Fail(result, layer);
     }
 }
 
@@ -127,7 +130,7 @@ Announcement OpenedDocument::Announce(std::optional<std::int32_t> layer) {
     // Finishing at BeginImage ends the import before anything is decoded.
     hostapp::RecordingSink sink(host_.Services());
     sink.AnswerAt(hostapp::Call::BeginImage, 1, kZelErr_SinkFinished);
-    ReadInto(sink);
+    ReadInto(sink, layer);
     const std::vector<const hostapp::SinkEvent*> begun = sink.EventsOf(hostapp::Call::BeginImage);
     if (begun.empty()) throw ToolError(path_ + ": the plug-in announced no image");
     return {begun.front()->pixels, begun.front()->alpha, begun.front()->layoutCode};
@@ -138,7 +141,7 @@ hostapp::CollectedImage OpenedDocument::Import(std::optional<std::int32_t> layer
     Select(layer);
     hostapp::CollectingSink sink(host_.Services());
     sink.targetKind = targetKind;
-    ReadInto(sink);
+    ReadInto(sink, layer);
     const hostapp::CollectedImage& image = sink.Image();
     if (!image.ended || image.rowsReceived != image.pixels.rows) {
         throw ToolError(path_ + ": the plug-in delivered " + std::to_string(image.rowsReceived) + " of " +

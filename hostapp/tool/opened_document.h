@@ -68,10 +68,11 @@ public:
     hostapp::CollectedImage Import(std::optional<std::int32_t> layer, std::optional<std::int32_t> targetKind);
 
 private:
-    [[noreturn]] void Fail(ZelResult result) const;
+    // Throws "PATH: reason", or "PATH: layer N: reason" when the refusal concerns a layer.
+    [[noreturn]] void Fail(ZelResult result, std::optional<std::int32_t> layer = std::nullopt) const;
     // Makes the reader's selection the composite image or the layer; checks the index first.
     void Select(std::optional<std::int32_t> layer);
-    void ReadInto(hostapp::SinkBase& sink);
+    void ReadInto(hostapp::SinkBase& sink, std::optional<std::int32_t> layer);
 
     ToolHost& host_;
     std::string path_;

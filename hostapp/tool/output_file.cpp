@@ -8,11 +8,15 @@
 
 namespace imbrel_tool {
 
-void WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool force) {
+void RefuseToOverwrite(const std::string& path, bool force) {
     std::error_code error;
     if (!force && std::filesystem::exists(path, error)) {
         throw ToolError(path + ": exists already (give --force to overwrite it)");
     }
+}
+
+void WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool force) {
+    RefuseToOverwrite(path, force);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     file.close();

@@ -7,6 +7,9 @@
 
 namespace imbrel_tool {
 
+// Throws ToolError naming the file when it exists and force is false.
+void RefuseToOverwrite(const std::string& path, bool force);
+
 // Throws ToolError naming the file when it exists and force is false, or when it cannot be written.
 void WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool force);
 

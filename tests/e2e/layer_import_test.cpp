@@ -61,6 +61,10 @@ const LayerCase kCases[] = {
     {"grey 16 with transparency and mask to RGBA", GreyMode, 16, {-1, 0, -2}, true, kPixelKindRGBA,
      {kPixelKindRGBA, 4}},
     {"grey 3", GreyMode, 3, {0}, false, std::nullopt, {kPixelKindIndexed, 1}},
+    {"grey 2 with transparency and mask: amounts span 0 to 255", GreyMode, 2, {-1, 0, -2}, true, std::nullopt,
+     {kPixelKindIndexedAlpha, 2}},
+    {"grey 1 with transparency to RGBA", GreyMode, 1, {-1, 0}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"grey 5 with only a mask", GreyMode, 5, {0, -2}, true, std::nullopt, {kPixelKindIndexedAlpha, 2}},
     {"grey 5 to RGB", GreyMode, 5, {0}, false, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"duotone with protected transparency", DuotoneMode, 8, {-1, 0}, true, std::nullopt, {kPixelKindIndexedAlpha, 2}},
     {"duotone 16 with transparency and mask", DuotoneMode, 16, {-1, 0, -2}, true, std::nullopt,
@@ -107,6 +111,12 @@ const LayerCase kCases[] = {
     {"CMYK with only a mask to RGBA", CmykMode, 8, {0, 1, 2, 3, -2}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     {"CMYK 16 with transparency and mask to RGBA", CmykMode, 16, {-1, 0, 1, 2, 3, -2}, false, kPixelKindRGBA,
      {kPixelKindRGBA, 4}},
+    {"CMYK with black stored before the colours, to RGB", CmykMode, 8, {3, 0, 1, 2}, false, kPixelKindRGB,
+     {kPixelKindRGB, 3}},
+    {"CMYK with the channels in reverse, to RGBA", CmykMode, 8, {-1, 3, 2, 1, 0}, false, kPixelKindRGBA,
+     {kPixelKindRGBA, 4}},
+    {"CMYK with black stored before the colours, kept", CmykMode, 8, {3, 0, 1, 2}, false, std::nullopt,
+     {kPixelKindCMYK, 4}},
 };
 
 class LayerImport : public ImportTest {
@@ -249,6 +259,30 @@ TEST_F(LayerImport, OneReaderImportsLayersAndTheCompositeInTurn) {
     importInto(kPixelKindRGB, composite, {kPixelKindRGB, 3});
     ASSERT_EQ(Select(reader, kLayer), 0);
     importInto(kPixelKindIndexed, layer, {kPixelKindIndexed, 1});
+    reader->Release();
+}
+
+// A new storage drops the selection: the next import is the new document's composite, even when
+// that document has no layer of the index selected before.
+TEST_F(LayerImport, NewStorageAfterASelectionDeliversTheNewComposite) {
+    const Source layer = LayerSource(RgbMode, 8, kBounds, {-1, 0, 1, 2}, std::nullopt);
+    const Source composite = CompositeSource(CmykMode, 8, 7, 5, 5);
+    IZelReader* reader = Create<IZelReader>(zel_id::kReader);
+    ASSERT_NE(reader, nullptr);
+    auto setStorage = [&](const docwriter::Bytes& bytes) {
+        IZelUnknown* storage = host.NewMemoryStorage(bytes);
+        const ZelResult result = reader->SetStorage(storage);
+        storage->Release();
+        return result;
+    };
+    ASSERT_EQ(setStorage(LayerDocument(layer, false, {docwriter::Packed}).bytes()), 0);
+    ASSERT_EQ(Select(reader, kLayer), 0);
+    ASSERT_EQ(setStorage(CompositeDocument(composite, docwriter::Packed).bytes()), 0);
+    hostapp::CollectingSink sink(host);
+    sink.targetKind = kPixelKindRGBA;
+    EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
+    EXPECT_EQ(CompareWithReference(sink.Image(), composite, {kPixelKindRGBA, 4}), "");
+    EXPECT_EQ(sink.Release(), 0u);
     reader->Release();
 }
 

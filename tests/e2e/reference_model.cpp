@@ -3,7 +3,6 @@
 #include "tests/e2e/reference_model.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "host/zel_media_services.h"
 
@@ -44,10 +43,17 @@ std::uint32_t Product(std::uint32_t a, std::uint32_t b, std::uint32_t full) {
     return static_cast<std::uint32_t>((2 * std::uint64_t{a} * b + full) / (2 * std::uint64_t{full}));
 }
 
-// A stored sample at the delivered sample size: 16-bit samples give their high byte in 8-bit pixels.
+// A stored amount at the delivered sample size: 16-bit samples give their high byte in 8-bit pixels,
+// samples of fewer bits span 0..255 (at depth 1 a set bit is none, as it is black in the table).
 std::uint32_t Level(const Source& source, const Delivered& delivered, std::uint32_t stored) {
     if (Wide(delivered)) return stored;
-    return source.depth == 16 ? stored >> 8 : stored;
+    if (source.depth == 16) return stored >> 8;
+    if (source.depth == 1) return stored != 0 ? 0 : 255;
+    if (source.depth < 8) {
+        const std::uint32_t largest = (1u << source.depth) - 1;
+        return (stored * 255 + largest / 2) / largest;
+    }
+    return stored;
 }
 
 // The colour-table index a stored sample stands for: at depth 1 a set bit is black, entry 0.
@@ -130,16 +136,18 @@ const SourceChannel* ChannelWithId(const Source& source, std::int16_t id) {
 }
 
 // Red, green and blue of CMYK: what is left of white after the ink of the colour and the black.
+// An ink the source does not store is not there.
 void PlaceCmykAsRgb(const Source& source, const Delivered& delivered, Pixels& pixels) {
+    auto ink = [&](const SourceChannel* channel, std::size_t i) {
+        return channel == nullptr ? 0 : 255 - static_cast<std::int32_t>(Level(source, delivered, channel->samples[i]));
+    };
     const SourceChannel* black = ChannelWithId(source, 3);
     const std::size_t width = source.bounds.Width();
     for (std::int16_t c = 0; c < 3; ++c) {
         const SourceChannel* colour = ChannelWithId(source, c);
-        if (colour == nullptr || black == nullptr) throw std::invalid_argument("CMYK source without its four inks");
-        for (std::size_t i = 0; i < colour->samples.size(); ++i) {
-            const auto ink = 255 - static_cast<std::int32_t>(Level(source, delivered, colour->samples[i]));
-            const auto key = 255 - static_cast<std::int32_t>(Level(source, delivered, black->samples[i]));
-            pixels.Put(i / width, i % width, c, static_cast<std::uint32_t>(std::max(0, 255 - ink - key)));
+        for (std::size_t i = 0; i < source.bounds.Height() * width; ++i) {
+            const std::int32_t left = 255 - ink(colour, i) - ink(black, i);
+            pixels.Put(i / width, i % width, c, static_cast<std::uint32_t>(std::max(0, left)));
         }
     }
 }
@@ -180,8 +188,10 @@ void PlaceColorChannel(const Source& source, const Delivered& delivered, const S
     }
 }
 
-// The mask's stored value at a layer pixel: its sample inside its rectangle, the default colour outside.
-std::uint32_t MaskSample(const Source& source, const SourceChannel& channel, std::size_t row, std::size_t column) {
+// The mask's value at a layer pixel, at the delivered sample size: its sample inside its rectangle,
+// the default colour (a byte at any depth) outside.
+std::uint32_t MaskValue(const Source& source, const Delivered& delivered, const SourceChannel& channel, std::size_t row,
+                        std::size_t column) {
     const SourceMask& mask = *source.mask;
     const std::int64_t dy = mask.relative ? source.bounds.top : 0;
     const std::int64_t dx = mask.relative ? source.bounds.left : 0;
@@ -192,9 +202,9 @@ std::uint32_t MaskSample(const Source& source, const SourceChannel& channel, std
     const std::int64_t y = source.bounds.top + static_cast<std::int64_t>(row);
     const std::int64_t x = source.bounds.left + static_cast<std::int64_t>(column);
     if (y >= top && y < top + height && x >= left && x < left + width) {
-        return channel.samples.at(static_cast<std::size_t>((y - top) * width + (x - left)));
+        return Level(source, delivered, channel.samples.at(static_cast<std::size_t>((y - top) * width + (x - left))));
     }
-    return source.depth == 16 ? mask.defaultColor * 257u : mask.defaultColor;
+    return Wide(delivered) ? mask.defaultColor * 257u : mask.defaultColor;
 }
 
 // Transparency and user mask: the first replaces the alpha sample, a later one scales it.
@@ -207,9 +217,8 @@ void PlaceAlphaChannel(const Source& source, const Delivered& delivered, const S
     const std::size_t width = source.bounds.Width();
     for (std::size_t row = 0; row < source.bounds.Height(); ++row) {
         for (std::size_t column = 0; column < width; ++column) {
-            const std::uint32_t stored =
-                mask ? MaskSample(source, channel, row, column) : channel.samples[row * width + column];
-            std::uint32_t value = Level(source, delivered, stored);
+            std::uint32_t value = mask ? MaskValue(source, delivered, channel, row, column)
+                                       : Level(source, delivered, channel.samples[row * width + column]);
             // Delivered CMYK keeps every channel inverted; RGB made from CMYK gets alpha as stored.
             if (source.mode == docwriter::CmykMode && delivered.kind == kPixelKindCMYK) value = full - value;
             if (mask && source.mask->inverted) value = full - value;

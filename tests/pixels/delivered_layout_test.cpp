@@ -35,6 +35,7 @@ constexpr SampleTarget Store(std::int32_t offset) { return {Placement::Store, fa
 constexpr SampleTarget Inverted(std::int32_t offset) { return {Placement::Store, true, offset}; }
 constexpr SampleTarget Table{Placement::ExpandTable, false, 0};
 constexpr SampleTarget Black{Placement::SubtractBlack, false, 0};
+constexpr SampleTarget Ink(std::int32_t offset) { return {Placement::SubtractInk, false, offset}; }
 
 class DeliveredLayoutTest : public PixelTest {
 protected:
@@ -91,10 +92,10 @@ TEST_F(DeliveredLayoutTest, StepAndPlacesComeFromTheConvertedDescription) {
         {"CMYK kept", 4, 8, 4, 4, 4, 1, {Store(0), Store(1), Store(2), Store(3)}, Skip},
         {"CMYK of 5 channels kept", 4, 8, 5, 4, 5, 1, {Store(0), Store(1), Store(2), Store(3), Store(4)}, Store(4)},
         {"CMYK of 16 bits kept", 4, 16, 4, 4, 4, 1, {Store(0), Store(1), Store(2), Store(3)}, Skip},
-        {"CMYK as RGB", 4, 8, 4, 0, 3, 1, {Inverted(0), Inverted(1), Inverted(2), Black}, Skip},
-        {"CMYK of 5 channels as RGB", 4, 8, 5, 0, 3, 1, {Inverted(0), Inverted(1), Inverted(2), Black, Skip}, Skip},
-        {"CMYK as RGBA", 4, 8, 4, 1, 4, 1, {Inverted(0), Inverted(1), Inverted(2), Black}, Inverted(3)},
-        {"CMYK of 5 channels as RGBA", 4, 8, 5, 1, 4, 1, {Inverted(0), Inverted(1), Inverted(2), Black, Inverted(3)},
+        {"CMYK as RGB", 4, 8, 4, 0, 3, 1, {Ink(0), Ink(1), Ink(2), Black}, Skip},
+        {"CMYK of 5 channels as RGB", 4, 8, 5, 0, 3, 1, {Ink(0), Ink(1), Ink(2), Black, Skip}, Skip},
+        {"CMYK as RGBA", 4, 8, 4, 1, 4, 1, {Ink(0), Ink(1), Ink(2), Black}, Inverted(3)},
+        {"CMYK of 5 channels as RGBA", 4, 8, 5, 1, 4, 1, {Ink(0), Ink(1), Ink(2), Black, Inverted(3)},
          Inverted(3)},
         {"bitmap as indexed", 0, 1, 1, 2, 1, 1, {Store(0)}, Skip},
         {"bitmap as RGB", 0, 1, 1, 0, 3, 1, {{Placement::ExpandBitmap, false, 0}}, Skip},
@@ -130,22 +131,35 @@ TEST_F(DeliveredLayoutTest, AlphaIsReplacedOrScaledAndInvertedAsAsked) {
     EXPECT_EQ(imbrel::AlphaChannelTarget(cmyk, true, true), (SampleTarget{Placement::Multiply, false, 3}));
 }
 
-TEST_F(DeliveredLayoutTest, CmykToRgbTakesBlackOffTheColour) {
+TEST_F(DeliveredLayoutTest, CmykToRgbTakesEveryInkOffWhiteInAnyOrder) {
     const PixelDescription converted = Converted(4, 8, 4, 0);
     imbrel::DeliveredLayout layout{};
     ASSERT_EQ(imbrel::DescribeDelivery(document, converted, &layout), 0);
-    for (const std::uint8_t black : {std::uint8_t{0}, std::uint8_t{100}}) {
+    // Decoded ink amounts of cyan, magenta, yellow and black.
+    const std::uint8_t colours[3][2] = {{10, 0}, {20, 255}, {250, 128}};
+    const struct {
+        std::uint8_t black;
+        bool blackFirst;
+        std::vector<std::uint8_t> expected;
+    } cases[] = {
+        {0, false, {245, 235, 5, 255, 0, 127}},
+        {100, false, {145, 135, 0, 155, 0, 27}},
+        {100, true, {145, 135, 0, 155, 0, 27}},
+    };
+    for (const auto& c : cases) {
         std::vector<std::uint8_t> block(6, 0xEE);
+        imbrel::ClearImage(layout, block.data());
         const imbrel::PixelFrame frame{block.data(), 1, 2, 6, 3, 1, 1, nullptr};
-        // Decoded ink amounts of cyan, magenta, yellow, then black.
-        const std::uint8_t inks[4][2] = {{10, 0}, {20, 255}, {250, 128}, {black, black}};
-        for (std::int32_t channel = 0; channel < 4; ++channel) {
-            imbrel::PlaceChannelRow(frame, imbrel::ColorChannelTarget(layout, channel), 0, inks[channel], 2, 0);
+        const std::uint8_t black[2] = {c.black, c.black};
+        auto placeBlack = [&] {
+            imbrel::PlaceChannelRow(frame, imbrel::ColorChannelTarget(layout, 3), 0, black, 2, 0);
+        };
+        if (c.blackFirst) placeBlack();
+        for (std::int32_t channel = 0; channel < 3; ++channel) {
+            imbrel::PlaceChannelRow(frame, imbrel::ColorChannelTarget(layout, channel), 0, colours[channel], 2, 0);
         }
-        const std::vector<std::uint8_t> expected =
-            black == 0 ? std::vector<std::uint8_t>{245, 235, 5, 255, 0, 127}
-                       : std::vector<std::uint8_t>{145, 135, 0, 155, 0, 27};
-        EXPECT_EQ(block, expected) << "black " << int{black};
+        if (!c.blackFirst) placeBlack();
+        EXPECT_EQ(block, c.expected) << "black " << int{c.black} << (c.blackFirst ? ", placed first" : "");
     }
 }
 
@@ -195,7 +209,7 @@ TEST_F(DeliveredLayoutTest, RefusesDescriptionsItCannotFill) {
     EXPECT_EQ(imbrel::DescribeDelivery(document, bitmap, &layout), kZelErr_InvalidArgument) << "bits of a bitmap";
 }
 
-TEST_F(DeliveredLayoutTest, ClearedImageHasOpaqueAlphaAndBlackColour) {
+TEST_F(DeliveredLayoutTest, ClearedImageHasOpaqueAlphaAndNoColour) {
     const struct {
         const char* what;
         std::int32_t mode;
@@ -207,6 +221,7 @@ TEST_F(DeliveredLayoutTest, ClearedImageHasOpaqueAlphaAndBlackColour) {
         {"RGBA", 3, 8, 4, 1, {0, 0, 0, 255, 0, 0, 0, 255}},
         {"RGB16 with alpha", 3, 16, 4, 6, {0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255}},
         {"RGB", 3, 8, 3, 0, std::vector<std::uint8_t>(6, 0)},
+        {"CMYK as RGBA: white, opaque", 4, 8, 5, 1, std::vector<std::uint8_t>(8, 255)},
         {"bitmap bits", 0, 1, 1, 7, {0}},
     };
     for (const auto& c : cases) {
@@ -216,6 +231,23 @@ TEST_F(DeliveredLayoutTest, ClearedImageHasOpaqueAlphaAndBlackColour) {
         imbrel::ClearImage(layout, block.data());
         EXPECT_EQ(block, c.expected) << c.what;
     }
+}
+
+// Rows of many pixels are cleared many pixels at a time; the rows before `first` stay as they were.
+TEST_F(DeliveredLayoutTest, ClearedRowsOfManyPixels) {
+    imbrel::DeliveredLayout layout{};
+    ASSERT_EQ(imbrel::DescribeDelivery(document, Converted(3, 8, 4, 1), &layout), 0);
+    layout.rows = 3;
+    layout.columns = 37;
+    layout.rowBytes = layout.step * layout.columns;
+    const auto rowBytes = static_cast<std::size_t>(layout.rowBytes);
+    std::vector<std::uint8_t> block(3 * rowBytes, 0xA5);
+    imbrel::ClearRows(layout, block.data(), 1, 3);
+    std::vector<std::uint8_t> expected(rowBytes, 0xA5);
+    for (std::int32_t row = 1; row < 3; ++row) {
+        for (std::int32_t x = 0; x < layout.columns; ++x) expected.insert(expected.end(), {0, 0, 0, 255});
+    }
+    EXPECT_EQ(block, expected);
 }
 
 }  // namespace

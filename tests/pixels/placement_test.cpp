@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "pixels/delivered_layout.h"
+#include "pixels/row_clearing.h"
 #include "tests/support/bytes.h"
 
 namespace pixels_test {
@@ -108,6 +111,10 @@ TEST(PlaceChannelRowTest, EveryPlacement) {
          Target(Placement::ExpandTable, 0), Bytes(3, 0), {0x12, 0xFF}, 1, 0, {9, 8, 7}},
         {"bitmap: 0 black, 1 white", 2, 3, 1, 1, Target(Placement::ExpandBitmap, 0), Bytes(6, 0x11), {0, 1}, 2, 0,
          {0, 0, 0, 255, 255, 255}},
+        {"ink is taken off its one sample, not below 0", 2, 3, 1, 1, Target(Placement::SubtractInk, 1),
+         {9, 255, 9, 9, 40, 9}, {10, 50}, 2, 0, {9, 245, 9, 9, 0, 9}},
+        {"ink with 16-bit source uses the high byte", 1, 3, 1, 2, Target(Placement::SubtractInk, 2), {9, 9, 200},
+         {100, 0xFF}, 1, 0, {9, 9, 100}},
         {"black without ink keeps the colour", 1, 3, 1, 1, Target(Placement::SubtractBlack, 0), {245, 235, 5}, {0},
          1, 0, {245, 235, 5}},
         {"black is taken off, not below 0", 1, 3, 1, 1, Target(Placement::SubtractBlack, 0), {245, 235, 5}, {100},
@@ -146,6 +153,121 @@ TEST(PlaceChannelRowTest, SpansStayInsideTheRow) {
     };
     const std::vector<std::uint8_t> table = Table();
     for (const PlaceCase& c : cases) EXPECT_EQ(Place(c, table), c.expected) << c.what;
+}
+
+// The expected byte at `offset` of a pixel holding `old` after sample v, pixel by pixel.
+std::uint8_t PlacedByte(Placement placement, bool inverted, std::uint8_t old, std::uint8_t v) {
+    const auto value = inverted ? static_cast<std::uint8_t>(255 - v) : v;
+    if (placement == Placement::Multiply) return imbrel::MulDiv255(old, value);
+    if (placement == Placement::SubtractInk || placement == Placement::SubtractBlack) {
+        return old > v ? static_cast<std::uint8_t>(old - v) : 0;
+    }
+    return value;
+}
+
+// Rows long enough to be placed many pixels at a time, from starts that are not a multiple of
+// anything, against the rule applied pixel by pixel; repeated values (fills) and the high bytes of
+// 16-bit samples as well.
+TEST(PlaceChannelRowTest, LongSpansMatchPixelByPixel) {
+    constexpr std::int32_t kColumns = 53;
+    Bytes before(4 * kColumns);
+    Bytes source(2 * kColumns);
+    std::uint32_t state = 12345;
+    for (Bytes* bytes : {&before, &source}) {
+        for (std::uint8_t& byte : *bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(state >> 24);
+        }
+    }
+    const struct {
+        Placement placement;
+        std::int32_t writes;  // bytes from the offset on
+    } placements[] = {
+        {Placement::Store, 1}, {Placement::Multiply, 1}, {Placement::SubtractInk, 1}, {Placement::SubtractBlack, 3}};
+    for (const auto& p : placements) {
+        for (std::int32_t step = 1; step <= 4; ++step) {
+            for (std::int32_t offset = 0; offset + p.writes <= step; ++offset) {
+                for (const bool inverted : {false, true}) {
+                    const bool subtracts = p.placement == Placement::SubtractInk || p.placement == Placement::SubtractBlack;
+                    if (subtracts && inverted) continue;
+                    for (const std::int32_t sourceBytes : {1, 2, 0}) {  // 0: a fill
+                        const bool fill = sourceBytes == 0;
+                        for (const std::int32_t start : {0, 5}) {
+                            SCOPED_TRACE(testing::Message() << "placement " << static_cast<int>(p.placement) << ", step "
+                                                            << step << ", offset " << offset << ", inverted "
+                                                            << inverted << ", source bytes " << sourceBytes
+                                                            << ", start " << start);
+                            std::vector<std::uint8_t> block(before.begin(), before.begin() + step * kColumns);
+                            const imbrel::PixelFrame frame{block.data(), 1, kColumns, step * kColumns, step, 1,
+                                                           std::max(sourceBytes, 1), nullptr};
+                            const SampleTarget target = Target(p.placement, offset, inverted);
+                            if (fill) {
+                                imbrel::FillSpan(frame, target, 0, static_cast<std::uint16_t>(source[0] * 257), start,
+                                                 kColumns);
+                            } else {
+                                imbrel::PlaceChannelRow(frame, target, 0, source.data(), kColumns - start, start);
+                            }
+                            Bytes expected(before.begin(), before.begin() + step * kColumns);
+                            for (std::int32_t x = start; x < kColumns; ++x) {
+                                const std::uint8_t v = source[static_cast<std::size_t>((x - start) * sourceBytes)];
+                                for (std::int32_t b = offset; b < offset + p.writes; ++b) {
+                                    std::uint8_t& byte = expected[static_cast<std::size_t>(x * step + b)];
+                                    byte = PlacedByte(p.placement, inverted, byte, v);
+                                }
+                            }
+                            EXPECT_EQ(Bytes(block.begin(), block.end()), expected);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Rows cleared just before their first write, some of them in the same pass as a whole row's
+// store, end up as a block cleared first and then written.
+TEST(PlaceChannelRowTest, RowsClearedOnTheirFirstWriteAsIfClearedFirst) {
+    constexpr std::int32_t kRows = 3, kColumns = 37;
+    const struct {
+        std::int32_t samples;
+        std::int32_t colorSamples;
+    } pixels[] = {{2, 1}, {3, 3}, {4, 3}};
+    Bytes source(2 * kColumns);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (const auto& pixel : pixels) {
+        for (const std::int32_t sourceBytes : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << pixel.samples << " samples, source bytes " << sourceBytes);
+            imbrel::DeliveredLayout layout{};
+            layout.rows = kRows;
+            layout.columns = kColumns;
+            layout.samples = pixel.samples;
+            layout.colorSamples = pixel.colorSamples;
+            layout.sampleBytes = 1;
+            layout.step = pixel.samples;
+            layout.rowBytes = layout.step * kColumns;
+            const auto blockBytes = static_cast<std::size_t>(kRows * layout.rowBytes);
+            // The first sample inverted, not into row 0, which only the end clears; then the others
+            // but the last (an alpha sample keeps its cleared value) into row 2.
+            auto place = [&](std::vector<std::uint8_t>& block, imbrel::RowClearing* clearing) {
+                const imbrel::PixelFrame frame{block.data(), kRows, kColumns, layout.rowBytes, layout.step, 1,
+                                               sourceBytes, nullptr, clearing};
+                for (std::int32_t row = 1; row < kRows; ++row) {
+                    imbrel::PlaceChannelRow(frame, Target(Placement::Store, 0, true), row, source.data(), kColumns, 0);
+                }
+                for (std::int32_t offset = 1; offset < pixel.samples - 1; ++offset) {
+                    imbrel::PlaceChannelRow(frame, Target(Placement::Store, offset), 2, source.data(), kColumns, 0);
+                }
+                if (clearing != nullptr) clearing->Finish();
+            };
+            std::vector<std::uint8_t> lazy(blockBytes, 0xA5);
+            imbrel::RowClearing clearing(layout, lazy.data());
+            place(lazy, &clearing);
+            std::vector<std::uint8_t> first(blockBytes, 0xA5);
+            imbrel::ClearImage(layout, first.data());
+            place(first, nullptr);
+            EXPECT_EQ(Bytes(lazy.begin(), lazy.end()), Bytes(first.begin(), first.end()));
+        }
+    }
 }
 
 TEST(FillSpanTest, FillsColumnsCutToTheRow) {

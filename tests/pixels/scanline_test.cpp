@@ -44,6 +44,32 @@ TEST(UnpackRowTest, RunsFillExactlyTheRow) {
     }
 }
 
+// Runs of every length, each followed by a one-byte literal, so that a run copied or filled too
+// far or not far enough shows in the byte after it.
+TEST(UnpackRowTest, RunsOfEveryLength) {
+    auto expectUnpacked = [](Bytes packed, Bytes expected) {
+        packed.insert(packed.end(), {0x00, 0xC3});
+        expected.push_back(0xC3);
+        const auto count = static_cast<std::int32_t>(expected.size());
+        expected.insert(expected.end(), 4, 0xEE);
+        const std::vector<std::uint8_t> stored(packed.begin(), packed.end());
+        std::vector<std::uint8_t> out(expected.size(), 0xEE);
+        imbrel::UnpackRow(stored.data(), static_cast<std::int32_t>(stored.size()), out.data(), count);
+        EXPECT_EQ(Bytes(out.begin(), out.end()), expected);
+    };
+    for (std::int32_t n = 1; n <= 129; ++n) {
+        SCOPED_TRACE(testing::Message() << "run of " << n);
+        if (n <= 128) {
+            Bytes literal;
+            for (std::int32_t i = 0; i < n; ++i) literal.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+            Bytes packed = {static_cast<std::uint8_t>(n - 1)};
+            packed.insert(packed.end(), literal.begin(), literal.end());
+            expectUnpacked(packed, literal);
+        }
+        if (n >= 2) expectUnpacked({static_cast<std::uint8_t>(1 - n), 0x5A}, Repeat(static_cast<std::size_t>(n), 0x5A));
+    }
+}
+
 struct RowCase {
     const char* what;
     std::int16_t bitDepth;
@@ -56,7 +82,7 @@ struct RowCase {
 
 class ReadChannelRowTest : public PixelTest {
 protected:
-    void Check(const RowCase& c) {
+    void Check(const RowCase& c, bool amounts = false) {
         SCOPED_TRACE(c.what);
         document.bitDepth = c.bitDepth;
         document.colorMode = c.colorMode;
@@ -68,7 +94,7 @@ protected:
         Bytes source(size, 0xEE);
         Bytes row(size, 0xEE);
         ASSERT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(),
-                                         static_cast<std::int32_t>(c.stored.size()), c.width),
+                                         static_cast<std::int32_t>(c.stored.size()), c.width, amounts),
                   0);
         const auto end = row.begin() + static_cast<std::ptrdiff_t>(c.expected.size());
         EXPECT_EQ(Bytes(row.begin(), end), c.expected);
@@ -111,6 +137,20 @@ TEST_F(ReadChannelRowTest, RowsBelowEightBits) {
     for (const RowCase& c : cases) Check(c);
 }
 
+// Alpha and mask samples of few bits span the whole byte; colour-table indices stay as they are.
+TEST_F(ReadChannelRowTest, AmountsBelowEightBitsSpanTheByte) {
+    const RowCase cases[] = {
+        {"1-bit: a set bit is none, a clear bit all", 1, kGrey, 0, {0xA0}, 3, {0, 255, 0}},
+        {"2-bit", 2, kGrey, 0, {0xC9, 0xC0}, 5, {255, 0, 170, 85, 255}},
+        {"3-bit, rounded", 3, kGrey, 0, {0xE6, 0x00}, 3, {255, 36, 146}},
+        {"4-bit packed", 4, kGrey, 1, {0x00, 0x5F}, 2, {85, 255}},
+        {"7-bit", 7, kGrey, 0, {0xAA, 0xA8}, 2, {171, 84}},
+        {"8-bit as it is", 8, kGrey, 0, {0x07, 0xF0}, 2, {0x07, 0xF0}},
+        {"16-bit as it is", 16, kGrey, 0, {0x12, 0x34}, 1, {0x12, 0x34}},
+    };
+    for (const RowCase& c : cases) Check(c, true);
+}
+
 TEST_F(ReadChannelRowTest, SixteenBitRowsKeepBothBytes) {
     const RowCase cases[] = {
         {"raw: two bytes per pixel", 16, kRgb, 0, {0x12, 0x34, 0xAB, 0xCD}, 2, {0x12, 0x34, 0xAB, 0xCD}},
@@ -131,7 +171,7 @@ TEST_F(ReadChannelRowTest, FailedReadLeavesTheRow) {
         StreamOver({0x01, 0x02});
         Bytes source(8, 0xEE);
         Bytes row(8, 0xEE);
-        EXPECT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(), 4, 4), kZelErr_ReadFailed);
+        EXPECT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(), 4, 4, false), kZelErr_ReadFailed);
         EXPECT_EQ(row, Repeat(8, 0xEE));
     }
 }

@@ -1,4 +1,5 @@
-// PNG files read back through libpng, exactly as stored: no expansion, no gamma.
+// PNG files read back exactly as stored: no expansion, no gamma. Through libpng where the build
+// has it; the Windows build reads the stored PNG its tool writes.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ struct ReadPngImage {
     int bitDepth = 0;
     std::vector<std::uint8_t> palette;  // red, green, blue per entry
     std::vector<std::uint8_t> rows;     // as stored, rows one after the other
-    std::string error;                  // set when libpng refused the file
+    std::string error;                  // set when the reader refused the file
 };
 
 ReadPngImage ReadPng(const std::string& path);

@@ -1,6 +1,8 @@
 // `imbrel check`: readable documents, foreign, truncated and missing files, and the exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/document_writer.h"
 #include "tests/tool/tool_runner.h"
 
@@ -28,6 +30,24 @@ docwriter::Bytes Version2() {
 docwriter::Bytes LabMode() {
     return docwriter::Document(9, 8, 4, 4, 3).bytes();
 }
+docwriter::Bytes MultichannelMode() { return docwriter::Document(7, 8, 4, 4, 3).bytes(); }
+docwriter::Bytes Depth12() { return docwriter::Document(1, 12, 4, 4, 1).bytes(); }
+docwriter::Bytes BitmapOf8Bits() { return docwriter::Document(0, 8, 4, 4, 1).bytes(); }
+docwriter::Bytes Rgb16OfTwoChannels() { return docwriter::Document(3, 16, 4, 4, 2).bytes(); }
+docwriter::Bytes BadBlendSignature() {
+    docwriter::Document doc = docwriter::Grey(1, 1);
+    doc.composite.planes = {docwriter::Plane({7})};
+    doc.addLayer({0, 0, 1, 1}).blendSignature("XXXX").channel(0, {7});
+    return doc.bytes();
+}
+// A 16-bit RGB document is deliverable; a layer of it with only two colour channels is not.
+docwriter::Bytes Rgb16WithATwoChannelLayer() {
+    docwriter::Document doc = docwriter::Rgb16(1, 1);
+    const docwriter::Plane one(std::vector<std::uint16_t>{1});
+    doc.composite.planes = {one, one, one};
+    doc.addLayer({0, 0, 1, 1}).channel(0, one).channel(1, one);
+    return doc.bytes();
+}
 
 const CheckCase kCases[] = {
     {"Sample", Sample, "readable (RGB, 64 x 48, 6 layers)"},
@@ -38,6 +58,14 @@ const CheckCase kCases[] = {
     {"CutInTheLayers", CutInTheLayers, "truncated or unreadable"},
     {"CutInTheComposite", CutInTheComposite, "truncated or unreadable"},
     {"LabMode", LabMode, "colour mode 9 is not supported"},
+    {"MultichannelMode", MultichannelMode, "colour mode 7 is not supported"},
+    {"Depth12", Depth12, "a depth of 12 bits is not supported"},
+    {"BitmapOf8Bits", BitmapOf8Bits, "a depth of 8 bits is not supported in bitmap mode"},
+    {"Rgb16OfTwoChannels", Rgb16OfTwoChannels, "16-bit RGB needs 3 colour channels, and the document has 2"},
+    // The plug-in reports a damaged layer record as unreadable.
+    {"BadBlendSignature", BadBlendSignature, "truncated or unreadable"},
+    {"Rgb16WithATwoChannelLayer", Rgb16WithATwoChannelLayer,
+     "layer 0: the plug-in cannot deliver these channels in this colour mode and depth"},
     {"Missing", nullptr, "no such file"},
 };
 
@@ -54,6 +82,15 @@ TEST_P(ToolCheck, GivesOneLineAndTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ToolCheck, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CheckCase>& p) { return p.param.name; });
+
+TEST(ToolCheckFolder, IsNotAFile) {
+    ScratchFolder folder;
+    const std::string path = folder.File("folder.imb");
+    std::filesystem::create_directory(path);
+    const ToolRun run = RunTool({"check", path});
+    EXPECT_EQ(run.out, path + ": not a file\n");
+    EXPECT_EQ(run.status, 1);
+}
 
 TEST(ToolCheckSeveral, FailsWhenAnyFileIsUnreadable) {
     ScratchFolder folder;

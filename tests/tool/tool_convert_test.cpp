@@ -67,8 +67,7 @@ TEST(ToolConvert, AnOffsetUserMaskShapesTheAlpha) {
     EXPECT_EQ(AlphaAt(offset, 30 - 24, 36 - 4), 64);   // the row below the mask
 }
 
-// Disabled: the plug-in delivers 0 instead of 255 - M for most pixels of an inverted mask (reported).
-TEST(ToolConvert, DISABLED_AnInvertedMaskCutsItsShapeOut) {
+TEST(ToolConvert, AnInvertedMaskCutsItsShapeOut) {
     ScratchFolder folder;
     // The mask is a disc in the middle of the square; inverted, it leaves the square with a hole.
     const ReadPngImage inverted = Convert({SamplePath("sample.imb"), "--layer", "3"}, folder.File("i.png"));
@@ -151,6 +150,37 @@ docwriter::Document Rgb16Two() {
     return doc;
 }
 
+// Protected transparency is what makes the plug-in offer a grey or indexed layer with alpha.
+docwriter::Document ProtectedGreyLayer() {
+    docwriter::Document doc = Grey3();
+    doc.addLayer({0, 0, 1, 2}).transparencyProtected().channel(docwriter::Transparency, {0x40, 0xFF}).channel(0, {0x10, 0x20});
+    return doc;
+}
+
+docwriter::Document ProtectedIndexedLayer() {
+    docwriter::Document doc = Indexed3();
+    doc.addLayer({0, 0, 1, 2}).transparencyProtected().channel(docwriter::Transparency, {0x40, 0xFF}).channel(0, {1, 0});
+    return doc;
+}
+
+docwriter::Document Rgb16Layer() {
+    docwriter::Document doc = Rgb16Two();
+    doc.addLayer({0, 0, 1, 2})
+        .channel(docwriter::Transparency, docwriter::Plane(std::vector<std::uint16_t>{0x8000, 0xFFFF}))
+        .channel(0, docwriter::Plane(std::vector<std::uint16_t>{0x1234, 0x5678}))
+        .channel(1, docwriter::Plane(std::vector<std::uint16_t>{0x1111, 0x2222}))
+        .channel(2, docwriter::Plane(std::vector<std::uint16_t>{0x3333, 0x4444}));
+    return doc;
+}
+
+// Stored CMYK bytes are 255 less the ink: inks (10, 0, 50, 0) and (200, 100, 0, 100).
+docwriter::Document Cmyk2() {
+    docwriter::Document doc = docwriter::Cmyk8(2, 1);
+    doc.composite.planes = {docwriter::Plane({245, 55}), docwriter::Plane({255, 155}), docwriter::Plane({205, 255}),
+                            docwriter::Plane({255, 155})};
+    return doc;
+}
+
 docwriter::Document Bitmap10() {
     docwriter::Document doc = docwriter::Bitmap(10, 1);
     doc.composite.planes = {docwriter::Plane({1, 0, 1, 0, 0, 1, 0, 1, 1, 1})};  // 1: a set bit, black
@@ -166,12 +196,24 @@ const KindCase kKindCases[] = {
     {"GreyLayerAsRgba", GreyLayer, {"--layer", "0", "--as", "rgba"}, kRgba, 8,
      {0x10, 0x10, 0x10, 0x40, 0x20, 0x20, 0x20, 0xFF}, {}},
     {"GreyLayerNative", GreyLayer, {"--layer", "0"}, kGrey, 8, {0x10, 0x20}, {}},
+    {"ProtectedGreyLayerNative", ProtectedGreyLayer, {"--layer", "0"}, kGreyAlpha, 8, {0x10, 0x40, 0x20, 0xFF}, {}},
+    // A colour table with alpha needs RGBA: a palette PNG has no alpha per pixel.
+    {"ProtectedIndexedLayerNative", ProtectedIndexedLayer, {"--layer", "0"}, kRgba, 8,
+     {0x12, 0x34, 0x56, 0x40, 0, 0, 0, 0xFF}, {}},
+    {"ProtectedIndexedLayerAsIndexed", ProtectedIndexedLayer, {"--layer", "0", "--as", "indexed"}, kPalette, 8, {1, 0},
+     IndexedPalette()},
     {"RgbWithAlphaNative", Rgba2, {}, kRgba, 8, {1, 3, 5, 7, 2, 4, 6, 8}, {}},
     {"RgbWithAlphaAsRgb", Rgba2, {"--as", "rgb"}, kRgb, 8, {1, 3, 5, 2, 4, 6}, {}},
     {"RgbAsIndexedStaysRgb", Rgba2, {"--as", "indexed"}, kRgba, 8, {1, 3, 5, 7, 2, 4, 6, 8}, {}},
     {"Rgb16Native", Rgb16Two, {}, kRgb, 16, {0x12, 0x34, 0x00, 0x01, 0xAB, 0xCD, 0xFF, 0xFF, 0x80, 0x00, 0x01, 0x00}, {}},
     {"Rgb16AsRgb", Rgb16Two, {"--as", "rgb"}, kRgb, 8, {0x12, 0x00, 0xAB, 0xFF, 0x80, 0x01}, {}},
     {"Rgb16AsRgba", Rgb16Two, {"--as", "rgba"}, kRgba, 8, {0x12, 0x00, 0xAB, 0xFF, 0xFF, 0x80, 0x01, 0xFF}, {}},
+    {"Rgb16LayerNative", Rgb16Layer, {"--layer", "0"}, kRgba, 16,
+     {0x12, 0x34, 0x11, 0x11, 0x33, 0x33, 0x80, 0x00, 0x56, 0x78, 0x22, 0x22, 0x44, 0x44, 0xFF, 0xFF}, {}},
+    {"Rgb16LayerAsRgb", Rgb16Layer, {"--layer", "0", "--as", "rgb"}, kRgb, 8, {0x12, 0x11, 0x33, 0x56, 0x22, 0x44}, {}},
+    // Red is 255 less cyan and black, and so on; PNG cannot hold CMYK, so native is RGB.
+    {"CmykNative", Cmyk2, {}, kRgb, 8, {245, 255, 205, 0, 55, 155}, {}},
+    {"CmykAsRgb", Cmyk2, {"--as", "rgb"}, kRgb, 8, {245, 255, 205, 0, 55, 155}, {}},
     {"BitmapNative", Bitmap10, {}, kGrey, 8, {0, 255, 0, 255, 255, 0, 255, 0, 0, 0}, {}},
     {"BitmapAsRgb", Bitmap10, {"--as", "rgb"}, kRgb, 8,
      {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -234,6 +276,36 @@ TEST(ToolSheet, ShowsTheCompositeAndEveryLayerOnACheckerboard) {
     EXPECT_EQ(pixel(discTile + 0, 8 + 0), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(pixel(discTile + 8, 8 + 0), (std::vector<std::uint8_t>{0xCC, 0xCC, 0xCC}));
     EXPECT_EQ(pixel(discTile + 24, 8 + 24), (std::vector<std::uint8_t>{220, 40, 40}));
+}
+
+TEST(ToolSheet, ShrinksALargeDocumentTo256PixelsOnTheLongSide) {
+    ScratchFolder folder;
+    // 512 x 256: black on the left half, white on the right; one layer of mid grey over the right half.
+    docwriter::Document doc = docwriter::Grey(512, 256);
+    docwriter::Bytes composite;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 512; ++x) composite.push_back(x < 256 ? 0 : 255);
+    }
+    doc.composite.planes = {docwriter::Plane(composite)};
+    doc.composite.compression = docwriter::Packed;
+    doc.addLayer({0, 256, 256, 512})
+        .channel(docwriter::Transparency, docwriter::Plane(docwriter::Bytes(256 * 256, 255)), docwriter::Packed)
+        .channel(0, docwriter::Plane(docwriter::Bytes(256 * 256, 0x80)), docwriter::Packed);
+    const std::string out = folder.File("sheet.png");
+    const ToolRun run = RunTool({"sheet", folder.Write("large.imb", doc.bytes()), "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ReadPngImage sheet = ReadPng(out);
+    ASSERT_EQ(sheet.error, "");
+    // Two tiles of 256 x 128.
+    ASSERT_EQ(sheet.width, 8u + 2 * (256 + 8));
+    ASSERT_EQ(sheet.height, 8u + 128 + 8);
+    const auto grey = [&](std::uint32_t x, std::uint32_t y) { return sheet.rows[(std::size_t{y} * sheet.width + x) * 3]; };
+    EXPECT_EQ(grey(8 + 10, 8 + 10), 0);
+    EXPECT_EQ(grey(8 + 200, 8 + 10), 255);
+    const std::uint32_t layerTile = 8 + 264;
+    EXPECT_EQ(grey(layerTile + 200, 8 + 100), 0x80);
+    EXPECT_EQ(grey(layerTile + 10, 8 + 10), 0xFF);  // the checkerboard where the layer has nothing
+    EXPECT_EQ(grey(layerTile + 10, 8 + 2), 0xCC);
 }
 
 }  // namespace

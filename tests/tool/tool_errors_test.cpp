@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/document_writer.h"
 #include "tests/tool/tool_runner.h"
@@ -134,6 +135,33 @@ TEST(ToolOutput, TheDefaultNameFollowsTheInput) {
     EXPECT_EQ(RunTool({"convert", input, "--layer", "2"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(folder.File("picture.png")));
     EXPECT_TRUE(std::filesystem::exists(folder.File("picture-layer2.png")));
+}
+
+TEST(ToolOutput, AllLayersWriteNothingWhenOneFileExists) {
+    ScratchFolder folder;
+    const std::string out = folder.File("layers");
+    std::filesystem::create_directory(out);
+    const std::string existing = (std::filesystem::path(out) / "sample-layer3.png").string();
+    std::ofstream(existing) << "keep";
+    const ToolRun refused = RunTool({"convert", SamplePath("sample.imb"), "--all-layers", out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "imbrel: " + existing + ": exists already (give --force to overwrite it)\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(out + "/sample-layer0.png"));
+
+    const ToolRun forced = RunTool({"convert", SamplePath("sample.imb"), "--all-layers", out, "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(ReadBytes(existing), (docwriter::Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST(ToolOutput, TheDocumentIsNeverItsOwnOutput) {
+    ScratchFolder folder;
+    // A document whose name ends in .png would be its own default output.
+    const std::string input = folder.Write("odd.png", ReadBytes(SamplePath("grey.imb")));
+    const ToolRun run = RunTool({"convert", input, "--force"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "imbrel: " + input + ": is the document itself; name another output with -o\n");
+    EXPECT_EQ(ReadBytes(input), ReadBytes(SamplePath("grey.imb")));
 }
 
 }  // namespace
