@@ -143,6 +143,4 @@ void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t 
     }
 }
 
-void ClearImage(const DeliveredLayout& layout, std::uint8_t* block) noexcept { ClearRows(layout, block, 0, layout.rows); }
-
 }  // namespace imbrel

@@ -36,10 +36,8 @@ SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t chan
 // delivered pixel has no alpha sample.
 SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bool inverted) noexcept;
 
-// The value every sample holds before any channel is placed: 0 for colour (white for CMYK turned
-// into RGB, which its inks darken), opaque for alpha.
-void ClearImage(const DeliveredLayout& layout, std::uint8_t* block) noexcept;
-// The same for rows first to end (excluded) only.
+// Gives rows first to end (excluded) the value every sample holds before any channel is placed:
+// 0 for colour (white for CMYK turned into RGB, which its inks darken), opaque for alpha.
 void ClearRows(const DeliveredLayout& layout, std::uint8_t* block, std::int32_t first, std::int32_t end) noexcept;
 
 }  // namespace imbrel

@@ -148,7 +148,7 @@ TEST_F(DeliveredLayoutTest, CmykToRgbTakesEveryInkOffWhiteInAnyOrder) {
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> block(6, 0xEE);
-        imbrel::ClearImage(layout, block.data());
+        imbrel::ClearRows(layout, block.data(), 0, layout.rows);
         const imbrel::PixelFrame frame{block.data(), 1, 2, 6, 3, 1, 1, nullptr};
         const std::uint8_t black[2] = {c.black, c.black};
         auto placeBlack = [&] {
@@ -228,7 +228,7 @@ TEST_F(DeliveredLayoutTest, ClearedImageHasOpaqueAlphaAndNoColour) {
         imbrel::DeliveredLayout layout{};
         ASSERT_EQ(imbrel::DescribeDelivery(document, Converted(c.mode, c.depth, c.channels, c.target), &layout), 0);
         std::vector<std::uint8_t> block(c.expected.size(), 0xA5);
-        imbrel::ClearImage(layout, block.data());
+        imbrel::ClearRows(layout, block.data(), 0, layout.rows);
         EXPECT_EQ(block, c.expected) << c.what;
     }
 }

@@ -263,7 +263,7 @@ TEST(PlaceChannelRowTest, RowsClearedOnTheirFirstWriteAsIfClearedFirst) {
             imbrel::RowClearing clearing(layout, lazy.data());
             place(lazy, &clearing);
             std::vector<std::uint8_t> first(blockBytes, 0xA5);
-            imbrel::ClearImage(layout, first.data());
+            imbrel::ClearRows(layout, first.data(), 0, layout.rows);
             place(first, nullptr);
             EXPECT_EQ(Bytes(lazy.begin(), lazy.end()), Bytes(first.begin(), first.end()));
         }
