@@ -226,19 +226,16 @@ protected:
     Observation RunWithRefusal(std::uint64_t n, bool* refused) {
         const Scenario& scenario = GetParam();
         ScenarioRun run(module, scenario.document, scenario.layer);
-        std::map<hostapp::Call, std::uint64_t> before;  // the test's own calls
-        for (int kind = 0; kind <= static_cast<int>(hostapp::Call::EndImage); ++kind) {
-            const auto call = static_cast<hostapp::Call>(kind);
-            before[call] = run.host.Faults().CallsOf(call);
-        }
+        run.host.Faults().Clear();  // the test's own calls are not counted
         run.host.Faults().RefuseNth(n);
         Observation seen;
         scenario.body(run, seen);
         *refused = run.host.Faults().Refusals() > 0;
         if (n == 0) {
             calls_.clear();
-            for (const auto& [call, earlier] : before) {
-                if (const std::uint64_t made = run.host.Faults().CallsOf(call) - earlier; made != 0) {
+            for (int kind = 0; kind <= static_cast<int>(hostapp::Call::EndImage); ++kind) {
+                const auto call = static_cast<hostapp::Call>(kind);
+                if (const std::uint64_t made = run.host.Faults().CallsOf(call); made != 0) {
                     calls_ += std::string(calls_.empty() ? "" : ", ") + hostapp::CallName(call) + " " +
                               std::to_string(made);
                 }
