@@ -11,7 +11,6 @@ namespace {
 struct Input {
     const std::vector<std::uint8_t>* bytes;
     std::size_t at = 0;
-    std::string* error;
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -32,7 +31,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 ReadPngImage ReadPngBytes(const std::vector<std::uint8_t>& bytes) {
     ReadPngImage image;
-    Input input{&bytes, 0, &image.error};
+    Input input{&bytes};
     std::vector<png_bytep> rowPointers;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &image.error, KeepError, IgnoreWarning);
     png_infop info = png_create_info_struct(png);

@@ -1,7 +1,6 @@
 // Sample documents kept once for all tests, and interleaving of their planes.
 #include "tests/tool/sample_expectations.h"
 
-#include <map>
 #include <stdexcept>
 
 const docwriter::Document& SampleDocument(const std::string& fileName) {
