@@ -51,7 +51,7 @@ public:
 
     ZelResult ZEL_STDCALL PutRow(std::int32_t row, const void* address, std::int32_t rowBytes) override {
         if (const ZelResult admitted = Admit(hostapp::Call::PutRow); admitted != 0) return admitted;
-        if (!described_ || ended_) Note("PutRow out of order");
+        if (!described_ || endCalls_ != 0) Note("PutRow out of order");
         if (row != rowsReceived_ || row >= rows_) Note("PutRow of an unexpected row");
         if (rowBytes != rowBytes_) Note("PutRow with another row size");
         if (rowBytes > 0 && address == nullptr) Note("PutRow without an address");
@@ -66,7 +66,6 @@ public:
     ZelResult ZEL_STDCALL EndImage() override {
         if (const ZelResult admitted = Admit(hostapp::Call::EndImage); admitted != 0) return admitted;
         if (!begun_) Note("EndImage before BeginImage");
-        ended_ = true;
         ++endCalls_;
         return 0;
     }
@@ -96,7 +95,6 @@ private:
     std::optional<std::int32_t> answerFinishedAt_;
     bool begun_ = false;
     bool described_ = false;
-    bool ended_ = false;
     std::int32_t rows_ = 0;
     std::int32_t rowBytes_ = 0;
     std::int32_t rowsReceived_ = 0;
