@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,12 +122,6 @@ std::vector<Seed> Documents() {
     return seeds;
 }
 
-bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 // A raw input: the selector byte, then the parser's bytes.
 Bytes RawInput(std::uint8_t selector, const Bytes& rest) {
     Bytes input(rest.size() + 1);
@@ -150,11 +143,13 @@ int main(int argc, char** argv) {
     bool written = true;
     std::set<std::string> raw;  // documents of one layout share their resources and rows
     auto writeRaw = [&](const std::string& name, const Bytes& input) {
-        if (raw.insert(std::string(input.begin(), input.end())).second) written = WriteFile(root / "raw" / name, input) && written;
+        if (raw.insert(std::string(input.begin(), input.end())).second) {
+            written = docwriter::WriteFile(root / "raw" / name, input) && written;
+        }
     };
     for (const Seed& seed : Documents()) {
         const docwriter::Written document = seed.doc.write();
-        written = WriteFile(root / "document" / (seed.name + ".imb"), document.bytes) && written;
+        written = docwriter::WriteFile(root / "document" / (seed.name + ".imb"), document.bytes) && written;
 
         // The resource section as the walk sees it, and the first packed composite row.
         const docwriter::Layout& at = document.layout;

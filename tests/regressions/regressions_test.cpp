@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/document_driver.h"
 #include "fuzz/raw_driver.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The files of fuzz/<kind>/<target>, which need not exist (a target without findings has none).
 std::vector<fs::path> Inputs(const char* kind, const char* target) {
@@ -34,7 +28,7 @@ std::vector<fs::path> Inputs(const char* kind, const char* target) {
 template <class Run>
 void ReplayEach(const std::vector<fs::path>& files, Run run) {
     for (const fs::path& file : files) {
-        const std::vector<std::uint8_t> bytes = ReadFile(file);
+        const std::vector<std::uint8_t> bytes = docwriter::ReadFile(file);
         for (const std::string& problem : run(bytes)) ADD_FAILURE() << file.filename().string() << ": " << problem;
     }
 }

@@ -1,7 +1,9 @@
-// Byte strings, big-endian numbers and the edits tests make to produced documents.
+// Byte strings, big-endian numbers, the edits tests make to produced documents, and files of bytes.
 #include "tests/support/bytes.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace docwriter {
@@ -24,6 +26,17 @@ void Overwrite(Bytes& bytes, std::size_t offset, const Bytes& with) {
         throw std::out_of_range("docwriter::Overwrite past the end of the bytes");
     }
     std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 }  // namespace docwriter

@@ -1,8 +1,9 @@
-// Byte strings, big-endian numbers and the edits tests make to produced documents.
+// Byte strings, big-endian numbers, the edits tests make to produced documents, and files of bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace docwriter {
@@ -17,5 +18,10 @@ Bytes Truncate(const Bytes& bytes, std::size_t length);
 
 // Replaces bytes from `offset` on; throws std::out_of_range when `with` reaches past the end.
 void Overwrite(Bytes& bytes, std::size_t offset, const Bytes& with);
+
+// The whole file; empty when it cannot be read.
+Bytes ReadFile(const std::filesystem::path& path);
+// Makes the bytes the whole file; false when they could not all be written.
+bool WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 
 }  // namespace docwriter

@@ -1,6 +1,6 @@
 // PNG files read back from disk, by whichever reader the build has.
 #include "tests/tool/png_reading.h"
 
-#include "tests/tool/tool_runner.h"
+#include "tests/support/bytes.h"
 
-ReadPngImage ReadPng(const std::string& path) { return ReadPngBytes(ReadBytes(path)); }
+ReadPngImage ReadPng(const std::string& path) { return ReadPngBytes(docwriter::ReadFile(path)); }

@@ -15,7 +15,7 @@ struct CheckCase {
     const char* verdict;  // what follows "PATH: "
 };
 
-docwriter::Bytes Sample() { return ReadBytes(SamplePath("sample.imb")); }
+docwriter::Bytes Sample() { return docwriter::ReadFile(SamplePath("sample.imb")); }
 docwriter::Bytes Foreign() { return {'P', 'K', 3, 4, 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', 0, 0,
                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; }
 docwriter::Bytes ShortForeign() { return {'h', 'i', '\n'}; }

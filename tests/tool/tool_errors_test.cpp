@@ -117,12 +117,12 @@ TEST(ToolOutput, AnExistingFileIsKeptUnlessForced) {
     const ToolRun refused = RunTool({"convert", SamplePath("grey.imb"), "-o", out});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "imbrel: " + out + ": exists already (give --force to overwrite it)\n");
-    EXPECT_EQ(ReadBytes(out), (docwriter::Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(docwriter::ReadFile(out), (docwriter::Bytes{'k', 'e', 'e', 'p'}));
 
     const ToolRun forced = RunTool({"convert", SamplePath("grey.imb"), "-o", out, "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(forced.out, "wrote " + out + " (the composite image, 12 x 8, grey, 8 bits)\n");
-    const docwriter::Bytes written = ReadBytes(out);
+    const docwriter::Bytes written = docwriter::ReadFile(out);
     ASSERT_GE(written.size(), 8u);
     EXPECT_EQ(docwriter::Bytes(written.begin(), written.begin() + 8),
               (docwriter::Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
@@ -130,7 +130,7 @@ TEST(ToolOutput, AnExistingFileIsKeptUnlessForced) {
 
 TEST(ToolOutput, TheDefaultNameFollowsTheInput) {
     ScratchFolder folder;
-    const std::string input = folder.Write("picture.imb", ReadBytes(SamplePath("sample.imb")));
+    const std::string input = folder.Write("picture.imb", docwriter::ReadFile(SamplePath("sample.imb")));
     EXPECT_EQ(RunTool({"convert", input}).status, 0);
     EXPECT_EQ(RunTool({"convert", input, "--layer", "2"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(folder.File("picture.png")));
@@ -151,17 +151,17 @@ TEST(ToolOutput, AllLayersWriteNothingWhenOneFileExists) {
 
     const ToolRun forced = RunTool({"convert", SamplePath("sample.imb"), "--all-layers", out, "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_NE(ReadBytes(existing), (docwriter::Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_NE(docwriter::ReadFile(existing), (docwriter::Bytes{'k', 'e', 'e', 'p'}));
 }
 
 TEST(ToolOutput, TheDocumentIsNeverItsOwnOutput) {
     ScratchFolder folder;
     // A document whose name ends in .png would be its own default output.
-    const std::string input = folder.Write("odd.png", ReadBytes(SamplePath("grey.imb")));
+    const std::string input = folder.Write("odd.png", docwriter::ReadFile(SamplePath("grey.imb")));
     const ToolRun run = RunTool({"convert", input, "--force"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "imbrel: " + input + ": is the document itself; name another output with -o\n");
-    EXPECT_EQ(ReadBytes(input), ReadBytes(SamplePath("grey.imb")));
+    EXPECT_EQ(docwriter::ReadFile(input), docwriter::ReadFile(SamplePath("grey.imb")));
 }
 
 }  // namespace

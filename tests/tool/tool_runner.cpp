@@ -2,9 +2,7 @@
 #include "tests/tool/tool_runner.h"
 
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -31,13 +29,6 @@ std::string Quoted(const std::string& word) {
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 #endif
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -68,8 +59,10 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
 #else
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+    const docwriter::Bytes errorBytes = docwriter::ReadFile(errors);
+    run.err.assign(errorBytes.begin(), errorBytes.end());
     // The Windows runtime writes text mode: line ends come back as CR LF.
-    for (std::string* text : {&run.out, &(run.err = ReadText(errors))}) {
+    for (std::string* text : {&run.out, &run.err}) {
         std::string plain;
         for (const char c : *text) {
             if (c != '\r') plain += c;
@@ -94,14 +87,8 @@ std::string ScratchFolder::File(const std::string& name) const { return (path_ /
 
 std::string ScratchFolder::Write(const std::string& name, const docwriter::Bytes& bytes) const {
     const std::string path = File(name);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    docwriter::WriteFile(path, bytes);
     return path;
-}
-
-docwriter::Bytes ReadBytes(const std::string& path) {
-    const std::string text = ReadText(path);
-    return docwriter::Bytes(text.begin(), text.end());
 }
 
 std::string SamplePath(const std::string& name) {

@@ -33,7 +33,5 @@ private:
     std::filesystem::path path_;
 };
 
-docwriter::Bytes ReadBytes(const std::string& path);
-
 // The bundled samples as the build placed them beside the tool.
 std::string SamplePath(const std::string& name);
