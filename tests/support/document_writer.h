@@ -196,6 +196,7 @@ public:
 
     const Rect& bounds() const { return bounds_; }
     Channel& channelAt(std::size_t index) { return channels_.at(index); }
+    const Channel& channelAt(std::size_t index) const { return channels_.at(index); }
     std::size_t channelCount() const { return channels_.size(); }
 
 private:
@@ -257,6 +258,7 @@ public:
 
     Layer& addLayer(Rect bounds);
     Layer& layerAt(std::size_t index) { return layers_.at(index); }
+    const Layer& layerAt(std::size_t index) const { return layers_.at(index); }
     // Layer count field instead of the number of layers (e.g. -3, -32768); writes the layer info
     // even without layers.
     Document& layerCount(std::int16_t value);

@@ -23,7 +23,7 @@ ReadPngImage Convert(const std::vector<std::string>& arguments, const std::strin
 }
 
 const docwriter::Plane& LayerPlane(const docwriter::Document& doc, std::size_t layer, std::size_t channel) {
-    return const_cast<docwriter::Document&>(doc).layerAt(layer).channelAt(channel).plane;
+    return doc.layerAt(layer).channelAt(channel).plane;
 }
 
 TEST(ToolConvert, TheCompositeIsTheStoredPlanes) {
