@@ -152,8 +152,8 @@ docwriter::Document Rgb16Two() {
 
 // Protected transparency is what makes the plug-in offer a grey or indexed layer with alpha.
 docwriter::Document ProtectedGreyLayer() {
-    docwriter::Document doc = Grey3();
-    doc.addLayer({0, 0, 1, 2}).transparencyProtected().channel(docwriter::Transparency, {0x40, 0xFF}).channel(0, {0x10, 0x20});
+    docwriter::Document doc = GreyLayer();
+    doc.layerAt(0).transparencyProtected();
     return doc;
 }
 
