@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "hostapp/host.h"
@@ -31,10 +30,10 @@ protected:
         return static_cast<Interface*>(object);
     }
 
-    // SetStorage on `reader` with a host memory storage of `bytes`, which the reader alone then holds.
-    ZelResult Open(IZelReader* reader, std::vector<std::uint8_t> bytes) {
-        IZelUnknown* storage = host.NewMemoryStorage(std::move(bytes));
-        const ZelResult result = reader->SetStorage(storage);
+    // SetStorage on a new memory storage of the host's, which the reader then holds alone.
+    ZelResult SetDocument(IZelReader* target, const std::vector<std::uint8_t>& bytes) {
+        IZelUnknown* storage = host.NewMemoryStorage(bytes);
+        const ZelResult result = target->SetStorage(storage);
         storage->Release();
         return result;
     }

@@ -134,7 +134,7 @@ TEST_F(CompositeImport, TwoReadersImportInTurn) {
                                            CompositeDocument(indexed, docwriter::Raw).bytes()};
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(readers[i], nullptr);
-        ASSERT_EQ(Open(readers[i], documents[i]), 0);
+        ASSERT_EQ(SetDocument(readers[i], documents[i]), 0);
     }
     const struct {
         int reader;

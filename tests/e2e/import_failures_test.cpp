@@ -47,7 +47,7 @@ class ImportFailure : public ImportTest {
 protected:
     IZelReader* ReaderOn(const docwriter::Bytes& bytes, bool layer) {
         IZelReader* reader = Create<IZelReader>(zel_id::kReader);
-        EXPECT_EQ(Open(reader, bytes), 0);
+        EXPECT_EQ(SetDocument(reader, bytes), 0);
         if (layer) {
             EXPECT_EQ(Select(reader, kLayer), 0);
         }

@@ -235,12 +235,12 @@ TEST_F(LayerImport, OneReaderImportsLayersAndTheCompositeInTurn) {
 
     IZelReader* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(Open(reader, bytes), 0);
+    ASSERT_EQ(SetDocument(reader, bytes), 0);
     ASSERT_EQ(Select(reader, kLayer), 0);
     ExpectImport(reader, kPixelKindRGBA, layer, {kPixelKindRGBA, 4});
     ExpectImport(reader, std::nullopt, layer, {kPixelKindIndexedAlpha, 2});
     ExpectImport(reader, kPixelKindRGB, layer, {kPixelKindRGB, 3});
-    ASSERT_EQ(Open(reader, bytes), 0);  // drops the selection
+    ASSERT_EQ(SetDocument(reader, bytes), 0);  // drops the selection
     ExpectImport(reader, std::nullopt, composite, {kPixelKindIndexed, 1});
     ExpectImport(reader, kPixelKindRGB, composite, {kPixelKindRGB, 3});
     ASSERT_EQ(Select(reader, kLayer), 0);
@@ -255,9 +255,9 @@ TEST_F(LayerImport, NewStorageAfterASelectionDeliversTheNewComposite) {
     const Source composite = CompositeSource(CmykMode, 8, 7, 5, 5);
     IZelReader* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(Open(reader, LayerDocument(layer, false, {docwriter::Packed}).bytes()), 0);
+    ASSERT_EQ(SetDocument(reader, LayerDocument(layer, false, {docwriter::Packed}).bytes()), 0);
     ASSERT_EQ(Select(reader, kLayer), 0);
-    ASSERT_EQ(Open(reader, CompositeDocument(composite, docwriter::Packed).bytes()), 0);
+    ASSERT_EQ(SetDocument(reader, CompositeDocument(composite, docwriter::Packed).bytes()), 0);
     ExpectImport(reader, kPixelKindRGBA, composite, {kPixelKindRGBA, 4});
     reader->Release();
 }
@@ -269,7 +269,7 @@ TEST_F(LayerImport, RelativeMaskReadsTheSameInTheDictionaryAfterAnImport) {
     const docwriter::Bytes bytes = LayerDocument(layer, false, {docwriter::Packed}).bytes();
     IZelReader* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(Open(reader, bytes), 0);
+    ASSERT_EQ(SetDocument(reader, bytes), 0);
     auto dictionary = [&] {
         IZelPropertyBag* bag = nullptr;
         EXPECT_EQ(reader->GetLayerProperties(kLayer, nullptr, &bag), 0);

@@ -27,7 +27,8 @@ protected:
         LoadedModule::TearDown();
     }
 
-    ZelResult SetDocument(const docwriter::Bytes& bytes) { return Open(reader, bytes); }
+    using LoadedModule::SetDocument;
+    ZelResult SetDocument(const docwriter::Bytes& bytes) { return SetDocument(reader, bytes); }
     ZelResult SelectLayer(std::int32_t index) { return Select(reader, index); }
 
     ZelResult Import() { return reader->ReadIntoReceptor(&*sink, &zel_id::kPixelSink); }

@@ -75,7 +75,7 @@ protected:
         const std::int64_t liveBefore = host.Counts().liveBlockBytes;
         IZelReader* reader = Create<IZelReader>(zel_id::kReader);
         if (reader == nullptr) return measured;
-        EXPECT_EQ(Open(reader, bytes), 0);
+        EXPECT_EQ(SetDocument(reader, bytes), 0);
         if (layer) {
             EXPECT_EQ(Select(reader, *layer), 0);
         }
