@@ -19,14 +19,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The two figures of the table, from the loop's own clock.
-void Report(benchmark::State& state, std::int64_t bytes, Clock::time_point start, Clock::time_point end) {
-    const double seconds = std::chrono::duration<double>(end - start).count();
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The two figures of the table: `seconds` is the case's time over all iterations, `memcpySeconds`
+// the time of copying `bytes` as many times.
+void Report(benchmark::State& state, std::int64_t bytes, double seconds, double memcpySeconds) {
     const auto iterations = static_cast<double>(state.iterations());
-    if (iterations == 0 || seconds <= 0) return;
+    if (iterations == 0 || seconds <= 0 || memcpySeconds <= 0) return;
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["MB/s"] = static_cast<double>(bytes) * iterations / seconds / 1e6;
-    state.counters["x_memcpy"] = seconds / iterations / MemcpySeconds(bytes);
+    state.counters["x_memcpy"] = seconds / memcpySeconds;
+}
+
+// Against the memcpy time measured once for `bytes`.
+void ReportAgainstMedianMemcpy(benchmark::State& state, std::int64_t bytes, double seconds) {
+    Report(state, bytes, seconds, MemcpySeconds(bytes) * static_cast<double>(state.iterations()));
 }
 
 struct ImportCase {
@@ -57,16 +64,12 @@ void ImportInto(benchmark::State& state, const ImportCase& c) {
             state.SkipWithError("an import failed");
             return;
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = SecondsSince(start);
         state.SetIterationTime(seconds);
         importSeconds += seconds;
         copySeconds += reference.CopySeconds();
     }
-    const auto iterations = static_cast<double>(state.iterations());
-    if (iterations == 0 || importSeconds <= 0 || copySeconds <= 0) return;
-    state.SetBytesProcessed(state.iterations() * delivered);
-    state.counters["MB/s"] = static_cast<double>(delivered) * iterations / importSeconds / 1e6;
-    state.counters["x_memcpy"] = importSeconds / copySeconds;
+    Report(state, delivered, importSeconds, copySeconds);
 }
 
 // Parsing the head of a document of many layers and building every layer's dictionary. The host
@@ -75,7 +78,7 @@ void ParseHead(benchmark::State& state, std::int32_t layers) {
     constexpr int kImportsPerHost = 64;
     const docwriter::Bytes document = ManySmallLayers(layers);
     std::optional<ImportSession> session;
-    Clock::duration timed{};
+    double timed = 0;
     int sinceRestart = kImportsPerHost;
     for (auto _ : state) {
         if (sinceRestart == kImportsPerHost) {
@@ -94,11 +97,10 @@ void ParseHead(benchmark::State& state, std::int32_t layers) {
             state.SkipWithError("the head cannot be read");
             return;
         }
-        timed += Clock::now() - start;
+        timed += SecondsSince(start);
         ++sinceRestart;
     }
-    const Clock::time_point origin{};
-    Report(state, static_cast<std::int64_t>(document.size()), origin, origin + timed);
+    ReportAgainstMedianMemcpy(state, static_cast<std::int64_t>(document.size()), timed);
 }
 
 void Memcpy(benchmark::State& state, std::int64_t bytes) {
@@ -110,7 +112,7 @@ void Memcpy(benchmark::State& state, std::int64_t bytes) {
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    Report(state, bytes, start, Clock::now());
+    ReportAgainstMedianMemcpy(state, bytes, SecondsSince(start));
 }
 
 void RegisterAll() {

@@ -134,9 +134,7 @@ TEST_F(CompositeImport, TwoReadersImportInTurn) {
                                            CompositeDocument(indexed, docwriter::Raw).bytes()};
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(readers[i], nullptr);
-        IZelUnknown* storage = host.NewMemoryStorage(documents[i]);
-        ASSERT_EQ(readers[i]->SetStorage(storage), 0);
-        storage->Release();
+        ASSERT_EQ(SetDocument(readers[i], documents[i]), 0);
     }
     const struct {
         int reader;
@@ -151,12 +149,8 @@ TEST_F(CompositeImport, TwoReadersImportInTurn) {
         {0, kPixelKindRGB, cmyk, {kPixelKindRGB, 3}},
     };
     for (const auto& import : imports) {
-        hostapp::CollectingSink sink(host);
-        sink.targetKind = import.target;
-        EXPECT_EQ(readers[import.reader]->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
-        EXPECT_EQ(CompareWithReference(sink.Image(), import.source, import.delivered), "")
-            << "reader " << import.reader;
-        EXPECT_EQ(sink.Release(), 0u);
+        SCOPED_TRACE(testing::Message() << "reader " << import.reader);
+        ExpectImport(readers[import.reader], import.target, import.source, import.delivered);
     }
     for (IZelReader* reader : readers) reader->Release();
 }

@@ -1,35 +1,12 @@
 // A few imports from documents on disk, through the host's file storage, on every platform we build.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <string>
 
+#include "tests/common/temporary_file.h"
 #include "tests/e2e/import_fixture.h"
 #include "tests/e2e/source_documents.h"
 
 namespace e2e {
 namespace {
-
-// A document in the temporary folder, removed when the test is done with it.
-class DocumentFile {
-public:
-    explicit DocumentFile(const docwriter::Bytes& bytes)
-        : path_((std::filesystem::temp_directory_path() /
-                 ("imbrel-e2e-" + std::to_string(std::random_device{}()) + ".imbd"))
-                    .string()) {
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~DocumentFile() { std::remove(path_.c_str()); }
-    DocumentFile(const DocumentFile&) = delete;
-    DocumentFile& operator=(const DocumentFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct FileCase {
     const char* name;
@@ -58,7 +35,7 @@ TEST_F(FileImport, DocumentsOnDiskDeliverWhatTheyHold) {
         SCOPED_TRACE(c.name);
         const docwriter::Document doc =
             c.layer ? LayerDocument(c.source, false, {Packed, Raw}) : CompositeDocument(c.source, Packed);
-        const DocumentFile file(doc.bytes());
+        const TemporaryFile file(doc.bytes());
         const Imported imported = ImportFrom(host.NewFileStorage(file.Path()), c.layer, c.target);
         ASSERT_EQ(imported.result, 0);
         EXPECT_TRUE(imported.image.ended);

@@ -47,22 +47,11 @@ class ImportFailure : public ImportTest {
 protected:
     IZelReader* ReaderOn(const docwriter::Bytes& bytes, bool layer) {
         IZelReader* reader = Create<IZelReader>(zel_id::kReader);
-        IZelUnknown* storage = host.NewMemoryStorage(bytes);
-        EXPECT_EQ(reader->SetStorage(storage), 0);
-        storage->Release();
+        EXPECT_EQ(SetDocument(reader, bytes), 0);
         if (layer) {
             EXPECT_EQ(Select(reader, kLayer), 0);
         }
         return reader;
-    }
-
-    // The whole import on `reader`, compared with the reference.
-    void ExpectWholeImport(IZelReader* reader, const FailureCase& c) {
-        hostapp::CollectingSink sink(host);
-        sink.targetKind = c.target;
-        EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
-        EXPECT_EQ(CompareWithReference(sink.Image(), c.source, c.delivered), "");
-        EXPECT_EQ(sink.Release(), 0u);
     }
 };
 
@@ -85,7 +74,7 @@ TEST_F(ImportFailure, EachRefusedHostCallIsReportedAndLeavesNothing) {
             EXPECT_EQ(sink.Release(), 0u);
             EXPECT_EQ(host.Counts().openStreams, 0);
             // Nothing the failed import did (a colour table given back, a mask setting) spoils the next one.
-            ExpectWholeImport(reader, c);
+            ExpectImport(reader, c.target, c.source, c.delivered);
             reader->Release();
             ASSERT_TRUE(host.Clean()) << host.Describe();
             ASSERT_EQ(module.canUnloadNow(), 0);

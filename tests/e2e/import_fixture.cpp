@@ -15,12 +15,21 @@ void CompareField(std::ostringstream& out, const char* name, std::int64_t got, s
 
 }  // namespace
 
-ZelResult ImportTest::Select(IZelReader* reader, std::int32_t layer) {
-    hostapp::PropertyBag* selection = host.NewBag();
-    selection->PutValue(kZelValueInt32, &layer, sizeof layer, "kZelSelectorKey_layerIndex");
-    const ZelResult result = reader->SelectLayer(selection);
-    selection->Release();
-    return result;
+Imported ImportTest::ReadInto(IZelReader* reader, std::optional<std::int32_t> target) {
+    hostapp::CollectingSink sink(host);
+    sink.targetKind = target;
+    Imported imported;
+    imported.result = reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink);
+    imported.image = sink.Image();
+    EXPECT_EQ(sink.Release(), 0u) << "the plug-in kept a sink reference";
+    return imported;
+}
+
+void ImportTest::ExpectImport(IZelReader* reader, std::optional<std::int32_t> target, const Source& source,
+                              const Delivered& delivered) {
+    const Imported imported = ReadInto(reader, target);
+    EXPECT_EQ(imported.result, 0);
+    EXPECT_EQ(CompareWithReference(imported.image, source, delivered), "");
 }
 
 Imported ImportTest::ImportFrom(IZelUnknown* storage, std::optional<std::int32_t> layer,
@@ -35,13 +44,7 @@ Imported ImportTest::ImportFrom(IZelUnknown* storage, std::optional<std::int32_t
     imported.result = reader->SetStorage(storage);
     storage->Release();
     if (imported.result == 0 && layer) imported.result = Select(reader, *layer);
-    if (imported.result == 0) {
-        hostapp::CollectingSink sink(host);
-        sink.targetKind = target;
-        imported.result = reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink);
-        imported.image = sink.Image();
-        EXPECT_EQ(sink.Release(), 0u) << "the plug-in kept a sink reference";
-    }
+    if (imported.result == 0) imported = ReadInto(reader, target);
     reader->Release();
     EXPECT_TRUE(host.Clean()) << host.Describe();
     EXPECT_EQ(module.canUnloadNow(), 0);

@@ -35,8 +35,12 @@ protected:
     void ExpectDelivered(const docwriter::Bytes& bytes, std::optional<std::int32_t> layer, const Source& source,
                          std::optional<std::int32_t> target, const Delivered& delivered);
 
-    // Selects a layer on `reader` through a host dictionary.
-    ZelResult Select(IZelReader* reader, std::int32_t layer);
+    // One import on `reader` into a sink that asks for `target` when one is given; the sink is
+    // released afterwards and nothing may hold it.
+    Imported ReadInto(IZelReader* reader, std::optional<std::int32_t> target);
+    // ReadInto, expected to succeed with the description and the pixels the reference gives.
+    void ExpectImport(IZelReader* reader, std::optional<std::int32_t> target, const Source& source,
+                      const Delivered& delivered);
 };
 
 // The description and the rows a sink received, against the reference; empty when they agree.

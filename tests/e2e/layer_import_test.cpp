@@ -235,30 +235,16 @@ TEST_F(LayerImport, OneReaderImportsLayersAndTheCompositeInTurn) {
 
     IZelReader* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    auto setStorage = [&] {
-        IZelUnknown* storage = host.NewMemoryStorage(bytes);
-        const ZelResult result = reader->SetStorage(storage);
-        storage->Release();
-        return result;
-    };
-    auto importInto = [&](std::optional<std::int32_t> target, const Source& source, const Delivered& delivered) {
-        hostapp::CollectingSink sink(host);
-        sink.targetKind = target;
-        EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
-        EXPECT_EQ(CompareWithReference(sink.Image(), source, delivered), "");
-        EXPECT_EQ(sink.Release(), 0u);
-    };
-
-    ASSERT_EQ(setStorage(), 0);
+    ASSERT_EQ(SetDocument(reader, bytes), 0);
     ASSERT_EQ(Select(reader, kLayer), 0);
-    importInto(kPixelKindRGBA, layer, {kPixelKindRGBA, 4});
-    importInto(std::nullopt, layer, {kPixelKindIndexedAlpha, 2});
-    importInto(kPixelKindRGB, layer, {kPixelKindRGB, 3});
-    ASSERT_EQ(setStorage(), 0);  // drops the selection
-    importInto(std::nullopt, composite, {kPixelKindIndexed, 1});
-    importInto(kPixelKindRGB, composite, {kPixelKindRGB, 3});
+    ExpectImport(reader, kPixelKindRGBA, layer, {kPixelKindRGBA, 4});
+    ExpectImport(reader, std::nullopt, layer, {kPixelKindIndexedAlpha, 2});
+    ExpectImport(reader, kPixelKindRGB, layer, {kPixelKindRGB, 3});
+    ASSERT_EQ(SetDocument(reader, bytes), 0);  // drops the selection
+    ExpectImport(reader, std::nullopt, composite, {kPixelKindIndexed, 1});
+    ExpectImport(reader, kPixelKindRGB, composite, {kPixelKindRGB, 3});
     ASSERT_EQ(Select(reader, kLayer), 0);
-    importInto(kPixelKindIndexed, layer, {kPixelKindIndexed, 1});
+    ExpectImport(reader, kPixelKindIndexed, layer, {kPixelKindIndexed, 1});
     reader->Release();
 }
 
@@ -269,20 +255,10 @@ TEST_F(LayerImport, NewStorageAfterASelectionDeliversTheNewComposite) {
     const Source composite = CompositeSource(CmykMode, 8, 7, 5, 5);
     IZelReader* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    auto setStorage = [&](const docwriter::Bytes& bytes) {
-        IZelUnknown* storage = host.NewMemoryStorage(bytes);
-        const ZelResult result = reader->SetStorage(storage);
-        storage->Release();
-        return result;
-    };
-    ASSERT_EQ(setStorage(LayerDocument(layer, false, {docwriter::Packed}).bytes()), 0);
+    ASSERT_EQ(SetDocument(reader, LayerDocument(layer, false, {docwriter::Packed}).bytes()), 0);
     ASSERT_EQ(Select(reader, kLayer), 0);
-    ASSERT_EQ(setStorage(CompositeDocument(composite, docwriter::Packed).bytes()), 0);
-    hostapp::CollectingSink sink(host);
-    sink.targetKind = kPixelKindRGBA;
-    EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
-    EXPECT_EQ(CompareWithReference(sink.Image(), composite, {kPixelKindRGBA, 4}), "");
-    EXPECT_EQ(sink.Release(), 0u);
+    ASSERT_EQ(SetDocument(reader, CompositeDocument(composite, docwriter::Packed).bytes()), 0);
+    ExpectImport(reader, kPixelKindRGBA, composite, {kPixelKindRGBA, 4});
     reader->Release();
 }
 
@@ -293,9 +269,7 @@ TEST_F(LayerImport, RelativeMaskReadsTheSameInTheDictionaryAfterAnImport) {
     const docwriter::Bytes bytes = LayerDocument(layer, false, {docwriter::Packed}).bytes();
     IZelReader* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    IZelUnknown* storage = host.NewMemoryStorage(bytes);
-    ASSERT_EQ(reader->SetStorage(storage), 0);
-    storage->Release();
+    ASSERT_EQ(SetDocument(reader, bytes), 0);
     auto dictionary = [&] {
         IZelPropertyBag* bag = nullptr;
         EXPECT_EQ(reader->GetLayerProperties(kLayer, nullptr, &bag), 0);
@@ -309,10 +283,8 @@ TEST_F(LayerImport, RelativeMaskReadsTheSameInTheDictionaryAfterAnImport) {
 
     ASSERT_EQ(Select(reader, kLayer), 0);
     for (int import = 0; import < 2; ++import) {
-        hostapp::CollectingSink sink(host);
-        EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), 0);
-        EXPECT_EQ(CompareWithReference(sink.Image(), layer, {kPixelKindRGBA, 4}), "") << "import " << import;
-        EXPECT_EQ(sink.Release(), 0u);
+        SCOPED_TRACE(testing::Message() << "import " << import);
+        ExpectImport(reader, std::nullopt, layer, {kPixelKindRGBA, 4});
     }
     const std::vector<hostapp::BagValue> after = dictionary();
     ASSERT_EQ(after.size(), before.size());

@@ -1,13 +1,10 @@
 // Host byte streams over memory and files: reads at and past the end, buffering, open state.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/common/temporary_file.h"
 #include "tests/hostapp/host_fixture.h"
 
 namespace {
@@ -17,24 +14,6 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 9));
     return bytes;
 }
-
-// A file in the temporary folder, removed when the test is done with it.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::vector<std::uint8_t>& bytes)
-        : path_((std::filesystem::temp_directory_path() /
-                 ("hostapp-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                  std::to_string(std::random_device{}()) + ".bin"))
-                    .string()) {
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
-    }
-    ~TemporaryFile() { std::remove(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct ReadCase {
     std::int32_t position;

@@ -27,20 +27,9 @@ protected:
         LoadedModule::TearDown();
     }
 
-    ZelResult SetDocument(const docwriter::Bytes& bytes) {
-        IZelUnknown* storage = host.NewMemoryStorage(bytes);
-        const ZelResult result = reader->SetStorage(storage);
-        storage->Release();
-        return result;
-    }
-
-    ZelResult SelectLayer(std::int32_t index) {
-        hostapp::PropertyBag* selection = host.NewBag();
-        selection->PutValue(kZelValueInt32, &index, sizeof index, "kZelSelectorKey_layerIndex");
-        const ZelResult result = reader->SelectLayer(selection);
-        selection->Release();
-        return result;
-    }
+    using LoadedModule::SetDocument;
+    ZelResult SetDocument(const docwriter::Bytes& bytes) { return SetDocument(reader, bytes); }
+    ZelResult SelectLayer(std::int32_t index) { return Select(reader, index); }
 
     ZelResult Import() { return reader->ReadIntoReceptor(&*sink, &zel_id::kPixelSink); }
 

@@ -75,9 +75,7 @@ protected:
         const std::int64_t liveBefore = host.Counts().liveBlockBytes;
         IZelReader* reader = Create<IZelReader>(zel_id::kReader);
         if (reader == nullptr) return measured;
-        IZelUnknown* storage = host.NewMemoryStorage(bytes);
-        EXPECT_EQ(reader->SetStorage(storage), 0);
-        storage->Release();
+        EXPECT_EQ(SetDocument(reader, bytes), 0);
         if (layer) {
             EXPECT_EQ(Select(reader, *layer), 0);
         }
@@ -96,14 +94,6 @@ protected:
         EXPECT_EQ(sink.Release(), 0u);
         reader->Release();
         return measured;
-    }
-
-    ZelResult Select(IZelReader* reader, std::int32_t layer) {
-        hostapp::PropertyBag* selection = host.NewBag();
-        selection->PutValue(kZelValueInt32, &layer, sizeof layer, "kZelSelectorKey_layerIndex");
-        const ZelResult result = reader->SelectLayer(selection);
-        selection->Release();
-        return result;
     }
 };
 

@@ -47,14 +47,6 @@ inline docwriter::Document BitmapWithLayer() {
 
 class FreshReaders : public LoadedModule {
 protected:
-    // SetStorage on a new memory storage of the host's, which the reader then holds alone.
-    ZelResult SetDocument(IZelReader* target, const docwriter::Bytes& bytes) {
-        IZelUnknown* storage = host.NewMemoryStorage(bytes);
-        const ZelResult result = target->SetStorage(storage);
-        storage->Release();
-        return result;
-    }
-
     // Runs `operation` on a fresh reader with the n-th host call refused, for n = 1, 2, ... until the
     // operation makes no refused call; after each run the reader is released and the host must be clean.
     // `check` sees the result of each refused run.

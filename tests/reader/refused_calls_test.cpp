@@ -28,14 +28,7 @@ ZelResult WithDictionary(ZelResult result, IZelPropertyBag* bag) {
 TEST_F(RefusedCalls, EveryOperationOnEveryKindOfDocument) {
     const docwriter::Bytes earlier = docwriter::Rgb8(3, 3).bytes();
     const auto nothing = [](IZelReader*) { return ZelResult{0}; };
-    const auto selectLayer0 = [this](IZelReader* reader) {
-        hostapp::PropertyBag* selection = host.NewBag();
-        const std::int32_t index = 0;
-        selection->PutValue(kZelValueInt32, &index, sizeof index, "kZelSelectorKey_layerIndex");
-        const ZelResult result = reader->SelectLayer(selection);
-        selection->Release();
-        return result;
-    };
+    const auto selectLayer0 = [this](IZelReader* reader) { return Select(reader, 0); };
     const auto import = [this](IZelReader* reader) {
         hostapp::RecordingSink sink(host);
         const ZelResult result = reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink);

@@ -1,0 +1,34 @@
+// A file in the temporary folder holding given bytes, removed when the test is done with it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+class TemporaryFile {
+public:
+    // Named after the running test and a random number, so that test programs run side by side
+    // never share one.
+    explicit TemporaryFile(const std::vector<std::uint8_t>& bytes)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("imbrel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(std::random_device{}()) + ".bin"))
+                    .string()) {
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~TemporaryFile() { std::remove(path_.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
