@@ -73,14 +73,9 @@ TEST_P(DecodeLimits, TheLargestSizeThatFitsIsAskedForAndTheNextIsNot) {
     host.SetBlockLimit(kBlockLimit);
     auto* reader = Create<IZelReader>(zel_id::kReader);
     ASSERT_NE(reader, nullptr);
-    IZelUnknown* storage = host.NewMemoryStorage(edge.document().bytes());
-    EXPECT_EQ(reader->SetStorage(storage), 0);
-    storage->Release();
+    EXPECT_EQ(SetDocument(reader, edge.document().bytes()), 0);
     if (edge.layer) {
-        hostapp::PropertyBag* selection = host.NewBag();
-        selection->PutValue(kZelValueInt32, &*edge.layer, sizeof *edge.layer, "kZelSelectorKey_layerIndex");
-        EXPECT_EQ(reader->SelectLayer(selection), 0);
-        selection->Release();
+        EXPECT_EQ(Select(reader, *edge.layer), 0);
     }
     hostapp::RecordingSink sink(host);
     EXPECT_EQ(reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink), edge.result);
