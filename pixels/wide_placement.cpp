@@ -24,22 +24,11 @@ struct Pattern {
     std::uint8_t taken[4][16];
 };
 
-// Byte `offset` of each pixel takes the pixel's sample.
-constexpr Pattern SamplePattern(std::int32_t step, std::int32_t offset) {
+// Bytes `first` to `last` of each pixel take the pixel's sample.
+constexpr Pattern BytesPattern(std::int32_t step, std::int32_t first, std::int32_t last) {
     Pattern p{};
     for (std::int32_t byte = 0; byte < step * kRound; ++byte) {
-        const bool taken = byte % step == offset;
-        p.index[byte / 16][byte % 16] = taken ? static_cast<std::uint8_t>(byte / step) : kNothing;
-        p.taken[byte / 16][byte % 16] = taken ? 0xFF : 0;
-    }
-    return p;
-}
-
-// Bytes 0 to 2 of each pixel take the pixel's sample.
-constexpr Pattern ColourPattern(std::int32_t step) {
-    Pattern p{};
-    for (std::int32_t byte = 0; byte < step * kRound; ++byte) {
-        const bool taken = byte % step < 3;
+        const bool taken = byte % step >= first && byte % step <= last;
         p.index[byte / 16][byte % 16] = taken ? static_cast<std::uint8_t>(byte / step) : kNothing;
         p.taken[byte / 16][byte % 16] = taken ? 0xFF : 0;
     }
@@ -49,7 +38,7 @@ constexpr Pattern ColourPattern(std::int32_t step) {
 // The patterns of every byte of a pixel of `step` bytes.
 constexpr std::array<Pattern, 4> SamplePatterns(std::int32_t step) {
     std::array<Pattern, 4> patterns{};
-    for (std::int32_t offset = 0; offset < step; ++offset) patterns[offset] = SamplePattern(step, offset);
+    for (std::int32_t offset = 0; offset < step; ++offset) patterns[offset] = BytesPattern(step, offset, offset);
     return patterns;
 }
 
@@ -60,8 +49,9 @@ const Pattern* SamplePatternFor(std::int32_t step, std::int32_t offset) noexcept
     return &kSamples[step - 2][offset];
 }
 
-constexpr Pattern kColours3 = ColourPattern(3);
-constexpr Pattern kColours4 = ColourPattern(4);
+// The colour bytes 0 to 2.
+constexpr Pattern kColours3 = BytesPattern(3, 0, 2);
+constexpr Pattern kColours4 = BytesPattern(4, 0, 2);
 
 bool HasShuffles() noexcept {
     static const bool has = [] {
