@@ -184,8 +184,9 @@ void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t
     if (count <= 0 || row < 0 || row >= frame.rows) return;
     std::uint8_t* const rowStart = frame.block + static_cast<std::size_t>(row) * frame.rowBytes;
     if (frame.clearing != nullptr) {
-        const std::uint8_t* cleared = frame.clearing->ClearedPixel();
-        if (cleared != nullptr && StoresWholeRow(frame, target, start, count) && frame.clearing->TakeFresh(row)) {
+        const std::uint8_t* cleared =
+            StoresWholeRow(frame, target, start, count) ? frame.clearing->TakeFresh(row) : nullptr;
+        if (cleared != nullptr) {
             const Span span{rowStart + target.offset, frame.step, target.offset, source, stride, count};
             target.inverted ? Store8IntoCleared<true>(span, cleared) : Store8IntoCleared<false>(span, cleared);
             return;

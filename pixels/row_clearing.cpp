@@ -18,11 +18,11 @@ RowClearing::RowClearing(const DeliveredLayout& layout, std::uint8_t* block) noe
     hasClearedPixel_ = true;
 }
 
-bool RowClearing::TakeFresh(std::int32_t row) noexcept {
-    if (row < next_ || row >= layout_.rows || !hasClearedPixel_) return false;
+const std::uint8_t* RowClearing::TakeFresh(std::int32_t row) noexcept {
+    if (row < next_ || row >= layout_.rows || !hasClearedPixel_) return nullptr;
     ClearUpTo(row);
     next_ = row + 1;
-    return true;
+    return clearedPixel_;
 }
 
 void RowClearing::ClearUpTo(std::int32_t end) noexcept {

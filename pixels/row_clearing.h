@@ -17,12 +17,11 @@ public:
     void Before(std::int32_t row) noexcept {
         if (row >= next_) ClearUpTo(row + 1);
     }
-    // When `row` is not cleared yet: clears the rows before it and counts `row` as cleared, for the
-    // caller writes all of it, every pixel as ClearedPixel() with its own sample. Otherwise false.
-    bool TakeFresh(std::int32_t row) noexcept;
-    // The bytes of one pixel as clearing leaves them; none when pixels have no such bytes (bitmaps
-    // as bits, pixels of more than 8 bytes).
-    const std::uint8_t* ClearedPixel() const noexcept { return hasClearedPixel_ ? clearedPixel_ : nullptr; }
+    // When `row` is not cleared yet and its pixels have bytes of their own (not bitmaps as bits, not
+    // more than 8 bytes): clears the rows before it, counts `row` as cleared and gives the bytes of
+    // one pixel as clearing leaves them, for the caller writes all of the row, every pixel as those
+    // bytes with its own sample. Otherwise none.
+    const std::uint8_t* TakeFresh(std::int32_t row) noexcept;
     // Clears the rows no channel reached.
     void Finish() noexcept;
 

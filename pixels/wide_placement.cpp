@@ -24,22 +24,11 @@ struct Pattern {
     std::uint8_t taken[4][16];
 };
 
-// Byte `offset` of each pixel takes the pixel's sample.
-constexpr Pattern SamplePattern(std::int32_t step, std::int32_t offset) {
+// Bytes `first` to `last` of each pixel take the pixel's sample.
+constexpr Pattern BytesPattern(std::int32_t step, std::int32_t first, std::int32_t last) {
     Pattern p{};
     for (std::int32_t byte = 0; byte < step * kRound; ++byte) {
-        const bool taken = byte % step == offset;
-        p.index[byte / 16][byte % 16] = taken ? static_cast<std::uint8_t>(byte / step) : kNothing;
-        p.taken[byte / 16][byte % 16] = taken ? 0xFF : 0;
-    }
-    return p;
-}
-
-// Bytes 0 to 2 of each pixel take the pixel's sample.
-constexpr Pattern ColourPattern(std::int32_t step) {
-    Pattern p{};
-    for (std::int32_t byte = 0; byte < step * kRound; ++byte) {
-        const bool taken = byte % step < 3;
+        const bool taken = byte % step >= first && byte % step <= last;
         p.index[byte / 16][byte % 16] = taken ? static_cast<std::uint8_t>(byte / step) : kNothing;
         p.taken[byte / 16][byte % 16] = taken ? 0xFF : 0;
     }
@@ -49,19 +38,15 @@ constexpr Pattern ColourPattern(std::int32_t step) {
 // The patterns of every byte of a pixel of `step` bytes.
 constexpr std::array<Pattern, 4> SamplePatterns(std::int32_t step) {
     std::array<Pattern, 4> patterns{};
-    for (std::int32_t offset = 0; offset < step; ++offset) patterns[offset] = SamplePattern(step, offset);
+    for (std::int32_t offset = 0; offset < step; ++offset) patterns[offset] = BytesPattern(step, offset, offset);
     return patterns;
 }
 
 constexpr std::array<Pattern, 4> kSamples[] = {SamplePatterns(2), SamplePatterns(3), SamplePatterns(4)};
 
-const Pattern* SamplePatternFor(std::int32_t step, std::int32_t offset) noexcept {
-    if (step < 2 || step > 4 || offset < 0 || offset >= step) return nullptr;
-    return &kSamples[step - 2][offset];
-}
-
-constexpr Pattern kColours3 = ColourPattern(3);
-constexpr Pattern kColours4 = ColourPattern(4);
+// The colour bytes 0 to 2.
+constexpr Pattern kColours3 = BytesPattern(3, 0, 2);
+constexpr Pattern kColours4 = BytesPattern(4, 0, 2);
 
 bool HasShuffles() noexcept {
     static const bool has = [] {
@@ -69,6 +54,15 @@ bool HasShuffles() noexcept {
         return __builtin_cpu_supports("ssse3") != 0;
     }();
     return has;
+}
+
+// Rounds take samples one or two bytes apart, or one sample repeated, on processors with shuffles.
+bool RoundsTake(std::int32_t stride) noexcept { return stride >= 0 && stride <= 2 && HasShuffles(); }
+
+// The pattern of a sample at `offset`, or none when rounds cannot place it.
+const Pattern* SamplePatternFor(std::int32_t step, std::int32_t offset, std::int32_t stride) noexcept {
+    if (step < 2 || step > 4 || offset < 0 || offset >= step || !RoundsTake(stride)) return nullptr;
+    return &kSamples[step - 2][offset];
 }
 
 #define IMBREL_SHUFFLES __attribute__((target("ssse3")))
@@ -159,16 +153,16 @@ IMBREL_SHUFFLES std::int32_t Rounds(std::uint8_t* pixel, std::int32_t step, cons
 
 std::int32_t StoreWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                        std::int32_t stride, std::int32_t count, bool inverted) noexcept {
-    const Pattern* pattern = SamplePatternFor(step, offset);
-    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    const Pattern* pattern = SamplePatternFor(step, offset, stride);
+    if (pattern == nullptr) return 0;
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, Replace{});
 }
 
 std::int32_t StoreIntoClearedWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset,
                                   const std::uint8_t* cleared, const std::uint8_t* source, std::int32_t stride,
                                   std::int32_t count, bool inverted) noexcept {
-    const Pattern* pattern = SamplePatternFor(step, offset);
-    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    const Pattern* pattern = SamplePatternFor(step, offset, stride);
+    if (pattern == nullptr) return 0;
     std::uint8_t round[4 * 16];
     for (std::int32_t byte = 0; byte < step * kRound; ++byte) round[byte] = cleared[byte % step];
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, ReplaceCleared{round});
@@ -176,21 +170,21 @@ std::int32_t StoreIntoClearedWide(std::uint8_t* pixel, std::int32_t step, std::i
 
 std::int32_t MultiplyWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                           std::int32_t stride, std::int32_t count, bool inverted) noexcept {
-    const Pattern* pattern = SamplePatternFor(step, offset);
-    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    const Pattern* pattern = SamplePatternFor(step, offset, stride);
+    if (pattern == nullptr) return 0;
     return Rounds(pixel, step, *pattern, source, stride, count, inverted, Scale{});
 }
 
 std::int32_t SubtractInkWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset, const std::uint8_t* source,
                              std::int32_t stride, std::int32_t count) noexcept {
-    const Pattern* pattern = SamplePatternFor(step, offset);
-    if (pattern == nullptr || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    const Pattern* pattern = SamplePatternFor(step, offset, stride);
+    if (pattern == nullptr) return 0;
     return Rounds(pixel, step, *pattern, source, stride, count, false, TakeOff{});
 }
 
 std::int32_t SubtractBlackWide(std::uint8_t* pixel, std::int32_t step, std::int32_t offset,
                                const std::uint8_t* source, std::int32_t stride, std::int32_t count) noexcept {
-    if ((step != 3 && step != 4) || offset != 0 || stride < 0 || stride > 2 || !HasShuffles()) return 0;
+    if ((step != 3 && step != 4) || offset != 0 || !RoundsTake(stride)) return 0;
     return Rounds(pixel, step, step == 3 ? kColours3 : kColours4, source, stride, count, false, TakeOff{});
 }
 
