@@ -41,16 +41,14 @@ PngImage Shaped(const hostapp::CollectedImage& image, PngColour colour, std::uin
     return png;
 }
 
-// 8-bit colour samples, with the alpha sample after them when the pixel has one.
-PngImage Direct(const Delivery& d, std::size_t colourSamples) {
-    const bool alpha = d.samples > colourSamples;
-    const PngColour colour = colourSamples == 1 ? (alpha ? PngColour::GreyAlpha : PngColour::Grey)
-                                                : (alpha ? PngColour::Rgba : PngColour::Rgb);
-    PngImage png = Shaped(d.image, colour, 8);
+// 8-bit red, green and blue, with the alpha sample after them when the pixel has one.
+PngImage Direct(const Delivery& d) {
+    const bool alpha = d.samples > 3;
+    PngImage png = Shaped(d.image, alpha ? PngColour::Rgba : PngColour::Rgb, 8);
     for (std::size_t y = 0; y < png.height; ++y) {
         for (std::size_t x = 0; x < png.width; ++x) {
             const std::uint8_t* pixel = d.Pixel(x, y, 1);
-            png.rows.insert(png.rows.end(), pixel, pixel + colourSamples + (alpha ? 1 : 0));
+            png.rows.insert(png.rows.end(), pixel, pixel + (alpha ? 4 : 3));
         }
     }
     return png;
@@ -143,7 +141,7 @@ PngImage DeliveredPng(const hostapp::CollectedImage& image) {
     switch (pixels.pixelKind) {
         case kPixelKindRGB:
         case kPixelKindRGBA:
-            if (eightBit && d.samples >= 3) return Direct(d, 3);
+            if (eightBit && d.samples >= 3) return Direct(d);
             break;
         case kPixelKindRGB16:
             if (pixels.bitsPerSample == 16 && d.samples >= 3) return Wide(d);
