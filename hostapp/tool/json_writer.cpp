@@ -88,16 +88,12 @@ void JsonWriter::Quoted(std::string_view text) {
             out_ << "\\n";
         } else if (c == '\t') {
             out_ << "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out_ << escaped;
-        } else if (c < 0x80) {
+        } else if (c >= 0x20 && c < 0x7F) {
             out_ << static_cast<char>(c);
         } else if (const std::size_t length = Utf8SequenceAt(text, i); length != 0) {
             out_ << text.substr(i, length);
             i += length - 1;
-        } else {
+        } else {  // a control byte, or one that is not part of UTF-8: as the Latin-1 character
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out_ << escaped;
