@@ -34,8 +34,7 @@ void ConvertAllLayers(OpenedDocument& document, const std::string& folder, Targe
     const std::string stem = ReplaceExtension(FileName(document.Path()), "");
     std::map<std::int32_t, std::string> targets;
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
-        const Bounds bounds = document.Layer(k).bounds;
-        if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) continue;
+        if (document.Layer(k).bounds.Empty()) continue;
         targets[k] = (std::filesystem::path(folder) / (stem + "-layer" + std::to_string(k) + ".png")).string();
         // Refused before anything is written, so a second run does not leave a mix of old and new.
         RefuseToOverwrite(targets[k], force);
