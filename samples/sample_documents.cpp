@@ -15,12 +15,17 @@ using docwriter::Plane;
 using docwriter::Rect;
 
 // A plane of the rectangle's size with the value of f at each document position (x, y).
-Plane Fill(const Rect& r, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) {
-    Bytes samples;
+template <class Sample>
+Plane Sampled(const Rect& r, const std::function<Sample(std::int32_t, std::int32_t)>& f) {
+    std::vector<Sample> samples;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         for (std::int32_t x = r.left; x < r.right; ++x) samples.push_back(f(x, y));
     }
     return Plane(samples);
+}
+
+Plane Fill(const Rect& r, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) {
+    return Sampled<std::uint8_t>(r, f);
 }
 
 Plane Constant(const Rect& r, std::uint8_t value) {
@@ -136,7 +141,6 @@ docwriter::Document MainSample() {
     const auto inside = [](const Rect& r, std::int32_t x, std::int32_t y) {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
     };
-    const double discMax = 1.0;
     doc.composite.planes = Flatten({
         {gradient, [](std::int32_t, std::int32_t) { return 1.0; }},
         {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 220 : 40; },
@@ -152,7 +156,7 @@ docwriter::Document MainSample() {
          }},
         {[](std::int32_t, std::int32_t, int) -> std::uint8_t { return 255; },
          [&](std::int32_t x, std::int32_t y) {
-             const double disc = inside(discRect, x, y) ? discAlpha(x, y) / 255.0 * discMax : 0.0;
+             const double disc = inside(discRect, x, y) ? discAlpha(x, y) / 255.0 : 0.0;
              return stripe(x, y) / 255.0 * (128 / 255.0) * disc;
          }},
     });
@@ -167,19 +171,11 @@ std::uint16_t Band(std::int32_t x, std::int32_t y, std::uint16_t top) {
 
 constexpr std::uint32_t kSmallWidth = 12;
 constexpr std::uint32_t kSmallHeight = 8;
+const Rect kSmallWhole{0, 0, static_cast<std::int32_t>(kSmallHeight), static_cast<std::int32_t>(kSmallWidth)};
 
-template <class Sample>
-Plane SmallPlane(const std::function<Sample(std::int32_t, std::int32_t)>& f) {
-    std::vector<Sample> samples;
-    for (std::int32_t y = 0; y < static_cast<std::int32_t>(kSmallHeight); ++y) {
-        for (std::int32_t x = 0; x < static_cast<std::int32_t>(kSmallWidth); ++x) samples.push_back(f(x, y));
-    }
-    return Plane(samples);
-}
-
-Plane Small8(const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) { return SmallPlane<std::uint8_t>(f); }
+Plane Small8(const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) { return Fill(kSmallWhole, f); }
 Plane Small16(const std::function<std::uint16_t(std::int32_t, std::int32_t)>& f) {
-    return SmallPlane<std::uint16_t>(f);
+    return Sampled<std::uint16_t>(kSmallWhole, f);
 }
 
 docwriter::Document BitmapSample() {
