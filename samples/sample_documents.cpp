@@ -14,6 +14,9 @@ using docwriter::Packed;
 using docwriter::Plane;
 using docwriter::Rect;
 
+constexpr std::uint32_t kSampleWidth = 64;
+constexpr std::uint32_t kSampleHeight = 48;
+
 // A plane of the rectangle's size with the value of f at each document position (x, y).
 template <class Sample>
 Plane Sampled(const Rect& r, const std::function<Sample(std::int32_t, std::int32_t)>& f) {
