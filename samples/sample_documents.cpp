@@ -2,6 +2,7 @@
 #include "samples/sample_documents.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -14,13 +15,23 @@ using docwriter::Packed;
 using docwriter::Plane;
 using docwriter::Rect;
 
+using Colour = std::array<std::uint8_t, 3>;  // red, green, blue
+
+constexpr std::uint32_t kSampleWidth = 64;
+constexpr std::uint32_t kSampleHeight = 48;
+
 // A plane of the rectangle's size with the value of f at each document position (x, y).
-Plane Fill(const Rect& r, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) {
-    Bytes samples;
+template <class Sample>
+Plane Sampled(const Rect& r, const std::function<Sample(std::int32_t, std::int32_t)>& f) {
+    std::vector<Sample> samples;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         for (std::int32_t x = r.left; x < r.right; ++x) samples.push_back(f(x, y));
     }
     return Plane(samples);
+}
+
+Plane Fill(const Rect& r, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) {
+    return Sampled<std::uint8_t>(r, f);
 }
 
 Plane Constant(const Rect& r, std::uint8_t value) {
@@ -79,38 +90,39 @@ docwriter::Document MainSample() {
 
     // 1: a red disc with soft transparent edges.
     const Rect discRect{8, 8, 40, 40};
+    const Colour red = {220, 40, 40};
     const auto discAlpha = [](std::int32_t x, std::int32_t y) { return DiscAlpha(x, y, 24, 24, 15); };
     doc.addLayer(discRect)
         .name("Disc")
         .channel(docwriter::Transparency, Fill(discRect, discAlpha), Packed)
-        .channel(0, Constant(discRect, 220), Packed)
-        .channel(1, Constant(discRect, 40), Packed)
-        .channel(2, Constant(discRect, 40), Packed);
+        .channel(0, Constant(discRect, red[0]), Packed)
+        .channel(1, Constant(discRect, red[1]), Packed)
+        .channel(2, Constant(discRect, red[2]), Packed);
 
     // 2: a yellow bar seen through a user mask that is offset inside the layer, grey outside it.
     const Rect barRect{4, 24, 44, 60};
     const Rect offsetMask{12, 30, 36, 54};
+    const Colour yellow = {250, 210, 30};
+    const auto barMask = [](std::int32_t x, std::int32_t) {
+        return static_cast<std::uint8_t>(std::min(255, (x - 30) * 11));
+    };
     docwriter::Layer& bar = doc.addLayer(barRect).name("Offset mask");
     bar.channel(docwriter::Transparency, Constant(barRect, 255), Packed)
-        .channel(0, Constant(barRect, 250), Packed)
-        .channel(1, Constant(barRect, 210), Packed)
-        .channel(2, Constant(barRect, 30), Packed);
-    bar.userMask(offsetMask, Fill(offsetMask, [](std::int32_t x, std::int32_t) {
-                     return static_cast<std::uint8_t>(std::min(255, (x - 30) * 11));
-                 }), Packed)
-        .defaultColor(64);
+        .channel(0, Constant(barRect, yellow[0]), Packed)
+        .channel(1, Constant(barRect, yellow[1]), Packed)
+        .channel(2, Constant(barRect, yellow[2]), Packed);
+    bar.userMask(offsetMask, Fill(offsetMask, barMask), Packed).defaultColor(64);
 
     // 3: a green square behind an inverted mask: a circle cut out of it.
     const Rect squareRect{26, 2, 46, 22};
+    const Colour green = {30, 170, 60};
+    const auto holeMask = [](std::int32_t x, std::int32_t y) { return DiscAlpha(x, y, 12, 36, 6); };
     docwriter::Layer& square = doc.addLayer(squareRect).name("Inverted mask");
     square.channel(docwriter::Transparency, Constant(squareRect, 255), Packed)
-        .channel(0, Constant(squareRect, 30), Packed)
-        .channel(1, Constant(squareRect, 170), Packed)
-        .channel(2, Constant(squareRect, 60), Packed);
-    square.userMask(squareRect, Fill(squareRect, [](std::int32_t x, std::int32_t y) {
-                        return DiscAlpha(x, y, 12, 36, 6);
-                    }), Packed)
-        .inverted();
+        .channel(0, Constant(squareRect, green[0]), Packed)
+        .channel(1, Constant(squareRect, green[1]), Packed)
+        .channel(2, Constant(squareRect, green[2]), Packed);
+    square.userMask(squareRect, Fill(squareRect, holeMask), Packed).inverted();
 
     // 4: hidden, so the composite does not show it.
     const Rect hiddenRect{2, 44, 14, 62};
@@ -136,23 +148,22 @@ docwriter::Document MainSample() {
     const auto inside = [](const Rect& r, std::int32_t x, std::int32_t y) {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
     };
-    const double discMax = 1.0;
     doc.composite.planes = Flatten({
         {gradient, [](std::int32_t, std::int32_t) { return 1.0; }},
-        {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 220 : 40; },
+        {[&](std::int32_t, std::int32_t, int c) { return red[c]; },
          [&](std::int32_t x, std::int32_t y) { return inside(discRect, x, y) ? discAlpha(x, y) / 255.0 : 0.0; }},
-        {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 250 : c == 1 ? 210 : 30; },
+        {[&](std::int32_t, std::int32_t, int c) { return yellow[c]; },
          [&](std::int32_t x, std::int32_t y) {
              if (!inside(barRect, x, y)) return 0.0;
-             return inside(offsetMask, x, y) ? std::min(255, (x - 30) * 11) / 255.0 : 64 / 255.0;
+             return inside(offsetMask, x, y) ? barMask(x, y) / 255.0 : 64 / 255.0;
          }},
-        {[](std::int32_t, std::int32_t, int c) -> std::uint8_t { return c == 0 ? 30 : c == 1 ? 170 : 60; },
+        {[&](std::int32_t, std::int32_t, int c) { return green[c]; },
          [&](std::int32_t x, std::int32_t y) {
-             return inside(squareRect, x, y) ? (255 - DiscAlpha(x, y, 12, 36, 6)) / 255.0 : 0.0;
+             return inside(squareRect, x, y) ? (255 - holeMask(x, y)) / 255.0 : 0.0;
          }},
         {[](std::int32_t, std::int32_t, int) -> std::uint8_t { return 255; },
          [&](std::int32_t x, std::int32_t y) {
-             const double disc = inside(discRect, x, y) ? discAlpha(x, y) / 255.0 * discMax : 0.0;
+             const double disc = inside(discRect, x, y) ? discAlpha(x, y) / 255.0 : 0.0;
              return stripe(x, y) / 255.0 * (128 / 255.0) * disc;
          }},
     });
@@ -167,19 +178,11 @@ std::uint16_t Band(std::int32_t x, std::int32_t y, std::uint16_t top) {
 
 constexpr std::uint32_t kSmallWidth = 12;
 constexpr std::uint32_t kSmallHeight = 8;
+const Rect kSmallWhole{0, 0, static_cast<std::int32_t>(kSmallHeight), static_cast<std::int32_t>(kSmallWidth)};
 
-template <class Sample>
-Plane SmallPlane(const std::function<Sample(std::int32_t, std::int32_t)>& f) {
-    std::vector<Sample> samples;
-    for (std::int32_t y = 0; y < static_cast<std::int32_t>(kSmallHeight); ++y) {
-        for (std::int32_t x = 0; x < static_cast<std::int32_t>(kSmallWidth); ++x) samples.push_back(f(x, y));
-    }
-    return Plane(samples);
-}
-
-Plane Small8(const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) { return SmallPlane<std::uint8_t>(f); }
+Plane Small8(const std::function<std::uint8_t(std::int32_t, std::int32_t)>& f) { return Fill(kSmallWhole, f); }
 Plane Small16(const std::function<std::uint16_t(std::int32_t, std::int32_t)>& f) {
-    return SmallPlane<std::uint16_t>(f);
+    return Sampled<std::uint16_t>(kSmallWhole, f);
 }
 
 docwriter::Document BitmapSample() {

@@ -17,8 +17,4 @@ struct SampleDocument {
 // a clipped layer, guides and packed rows; then one small document per colour mode.
 std::vector<SampleDocument> SampleDocuments();
 
-// Sizes and planes of the main sample, for tests that know what it must show.
-constexpr std::uint32_t kSampleWidth = 64;
-constexpr std::uint32_t kSampleHeight = 48;
-
 }  // namespace samples

@@ -22,6 +22,11 @@ std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+// What replaces the document's extension in the name of its PNG: ".png", or "-layerN.png".
+std::string PngSuffix(std::optional<std::int32_t> layer) {
+    return layer ? "-layer" + std::to_string(*layer) + ".png" : std::string(".png");
+}
+
 void ConvertAllLayers(OpenedDocument& document, const std::string& folder, TargetChoice choice, bool force,
                       std::ostream& out) {
     std::error_code error;
@@ -31,12 +36,11 @@ void ConvertAllLayers(OpenedDocument& document, const std::string& folder, Targe
         out << document.Path() << ": has no layers; nothing written\n";
         return;
     }
-    const std::string stem = ReplaceExtension(FileName(document.Path()), "");
+    const std::string name = FileName(document.Path());
     std::map<std::int32_t, std::string> targets;
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
-        const Bounds bounds = document.Layer(k).bounds;
-        if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) continue;
-        targets[k] = (std::filesystem::path(folder) / (stem + "-layer" + std::to_string(k) + ".png")).string();
+        if (document.Layer(k).bounds.Empty()) continue;
+        targets[k] = (std::filesystem::path(folder) / ReplaceExtension(name, PngSuffix(k))).string();
         // Refused before anything is written, so a second run does not leave a mix of old and new.
         RefuseToOverwrite(targets[k], force);
     }
@@ -66,8 +70,7 @@ int RunConvert(const CommandLine& line, std::ostream& out) {
         return 0;
     }
     if (const auto name = line.Value("--layer-name")) layer = LayerNamed(document, *name);
-    const std::string suffix = layer ? "-layer" + std::to_string(*layer) + ".png" : std::string(".png");
-    const std::string target = line.Value("-o").value_or(ReplaceExtension(document.Path(), suffix));
+    const std::string target = line.Value("-o").value_or(ReplaceExtension(document.Path(), PngSuffix(layer)));
     ConvertToFile(document, layer, choice, target, force, out);
     return 0;
 }

@@ -15,7 +15,7 @@ SheetPicture Picture(OpenedDocument& document, std::optional<std::int32_t> layer
     SheetPicture picture;
     if (layer) {
         const LayerInfo info = document.Layer(*layer);
-        if (info.bounds.right <= info.bounds.left || info.bounds.bottom <= info.bounds.top) return picture;
+        if (info.bounds.Empty()) return picture;
         picture.left = info.bounds.left;
         picture.top = info.bounds.top;
     }

@@ -41,31 +41,17 @@ PngImage Shaped(const hostapp::CollectedImage& image, PngColour colour, std::uin
     return png;
 }
 
-// 8-bit colour samples, with the alpha sample after them when the pixel has one.
-PngImage Direct(const Delivery& d, std::size_t colourSamples) {
-    const bool alpha = d.samples > colourSamples;
-    const PngColour colour = colourSamples == 1 ? (alpha ? PngColour::GreyAlpha : PngColour::Grey)
-                                                : (alpha ? PngColour::Rgba : PngColour::Rgb);
-    PngImage png = Shaped(d.image, colour, 8);
-    for (std::size_t y = 0; y < png.height; ++y) {
-        for (std::size_t x = 0; x < png.width; ++x) {
-            const std::uint8_t* pixel = d.Pixel(x, y, 1);
-            png.rows.insert(png.rows.end(), pixel, pixel + colourSamples + (alpha ? 1 : 0));
-        }
-    }
-    return png;
-}
-
-// 16-bit samples arrive in the host's order (least significant byte first); PNG wants the other.
-PngImage Wide(const Delivery& d) {
+// Red, green and blue, with the alpha sample after them when the pixel has one. 16-bit samples
+// arrive in the host's order (least significant byte first); PNG wants the other.
+PngImage Direct(const Delivery& d, std::uint8_t bitDepth) {
     const bool alpha = d.samples > 3;
-    PngImage png = Shaped(d.image, alpha ? PngColour::Rgba : PngColour::Rgb, 16);
+    const std::size_t sampleBytes = bitDepth / 8;
+    PngImage png = Shaped(d.image, alpha ? PngColour::Rgba : PngColour::Rgb, bitDepth);
     for (std::size_t y = 0; y < png.height; ++y) {
         for (std::size_t x = 0; x < png.width; ++x) {
-            const std::uint8_t* pixel = d.Pixel(x, y, 2);
+            const std::uint8_t* pixel = d.Pixel(x, y, sampleBytes);
             for (std::size_t s = 0; s < (alpha ? 4u : 3u); ++s) {
-                png.rows.push_back(pixel[2 * s + 1]);
-                png.rows.push_back(pixel[2 * s]);
+                for (std::size_t b = sampleBytes; b-- > 0;) png.rows.push_back(pixel[s * sampleBytes + b]);
             }
         }
     }
@@ -143,10 +129,10 @@ PngImage DeliveredPng(const hostapp::CollectedImage& image) {
     switch (pixels.pixelKind) {
         case kPixelKindRGB:
         case kPixelKindRGBA:
-            if (eightBit && d.samples >= 3) return Direct(d, 3);
+            if (eightBit && d.samples >= 3) return Direct(d, 8);
             break;
         case kPixelKindRGB16:
-            if (pixels.bitsPerSample == 16 && d.samples >= 3) return Wide(d);
+            if (pixels.bitsPerSample == 16 && d.samples >= 3) return Direct(d, 16);
             break;
         case kPixelKindIndexed:
         case kPixelKindIndexedAlpha:

@@ -54,11 +54,7 @@ int Run(const std::vector<std::string>& arguments) {
         std::cerr << "imbrel " << command->name << ": " << error.what() << '\n';
         PrintUsage(*command, std::cerr);
         return kExitUsage;
-    } catch (const ToolError& error) {
-        std::cout.flush();
-        std::cerr << "imbrel: " << error.what() << '\n';
-        return kExitFailure;
-    } catch (const std::exception& error) {
+    } catch (const std::exception& error) {  // a ToolError, or one the standard library threw
         std::cout.flush();
         std::cerr << "imbrel: " << error.what() << '\n';
         return kExitFailure;

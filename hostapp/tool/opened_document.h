@@ -16,6 +16,9 @@ struct Bounds {
     std::int32_t left = 0;
     std::int32_t bottom = 0;
     std::int32_t right = 0;
+
+    // True when the rectangle covers no pixel, as the bounds of a layer without pixels do.
+    bool Empty() const { return right <= left || bottom <= top; }
 };
 
 struct MaskInfo {

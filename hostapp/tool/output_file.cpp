@@ -25,8 +25,10 @@ void WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& b
 
 std::string ReplaceExtension(const std::string& path, const std::string& suffix) {
     const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    // A dot that starts the name, as in ".imb", begins no extension.
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     return (hasExtension ? path.substr(0, dot) : path) + suffix;
 }
 

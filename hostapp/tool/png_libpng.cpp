@@ -18,11 +18,14 @@ struct Output {
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* output = static_cast<Output*>(png_get_io_ptr(png));
+    bool appended = true;
     try {
         output->bytes.insert(output->bytes.end(), data, data + length);
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        appended = false;
     }
+    // Outside the handler: the longjmp behind png_error must not leave a catch block unfinished.
+    if (!appended) png_error(png, "out of memory");
 }
 
 void NoFlush(png_structp) {}

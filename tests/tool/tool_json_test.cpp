@@ -59,12 +59,18 @@ TEST(ToolJson, EscapesNamesAndKeepsOddBlendKeys) {
     ScratchFolder folder;
     docwriter::Document doc = docwriter::Grey(2, 1);
     doc.composite.planes = {docwriter::Plane({1, 2})};
-    // A quote, a backslash, a tab, a control byte, valid UTF-8, and a lone Latin-1 byte.
-    doc.addLayer({0, 0, 1, 2}).name("a\"b\\c\td\x01 \xC3\xA9 \xE9").blendMode("mul ").transparencyProtected()
+    // A quote, a backslash, a tab, a control byte, valid UTF-8, a lone Latin-1 byte, and bytes shaped
+    // like UTF-8 that are not: a surrogate, an overlong form, a code point past U+10FFFF.
+    doc.addLayer({0, 0, 1, 2})
+        .name("a\"b\\c\td\x01 \xC3\xA9 \xE9 \xED\xA0\x80 \xE0\x80\xAF \xF4\x90\x80\x80")
+        .blendMode("mul ")
+        .transparencyProtected()
         .channel(0, {5, 6});
     const json info = InfoJson(folder.Write("names.imb", doc.bytes()));
     ASSERT_EQ(info["layers"].size(), 1u);
-    EXPECT_EQ(info["layers"][0]["name"], "a\"b\\c\td\x01 \xC3\xA9 \xC3\xA9");
+    EXPECT_EQ(info["layers"][0]["name"],
+              "a\"b\\c\td\x01 \xC3\xA9 \xC3\xA9 \xC3\xAD\xC2\xA0\xC2\x80 \xC3\xA0\xC2\x80\xC2\xAF "
+              "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80");
     EXPECT_EQ(info["layers"][0]["blendMode"], "mul ");
     EXPECT_EQ(info["layers"][0]["transparencyProtected"], true);
     EXPECT_EQ(info["guides"], json::array());
