@@ -136,7 +136,7 @@ TEST(ToolOutput, TheDefaultNameFollowsTheInput) {
     EXPECT_TRUE(std::filesystem::exists(folder.File("picture.png")));
     EXPECT_TRUE(std::filesystem::exists(folder.File("picture-layer2.png")));
     // A name whose only dot starts it has no extension to replace, with a folder before it or not.
-    const std::string hidden = folder.Write(".imb", ReadBytes(SamplePath("grey.imb")));
+    const std::string hidden = folder.Write(".imb", docwriter::ReadFile(SamplePath("grey.imb")));
     EXPECT_EQ(RunTool({"convert", hidden, "--all-layers", folder.File("layers")}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(folder.File("layers/.imb-layer0.png")));
 }
