@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "hostapp/host_internals.h"
 
@@ -28,12 +31,21 @@ ZelBlock ZEL_STDCALL HostMemoryBlocks::AllocateBlock(std::int32_t size) {
     if (limit > 0 && counts.liveBlockBytes + size > limit) return 0;
     // Handles are never reused, so a stale handle can never reach a newer block.
     if (lastHandle_ == std::numeric_limits<ZelBlock>::max()) return 0;
-    const ZelBlock handle = ++lastHandle_;
-    Block& block = live_[handle];
+    // A machine out of memory refuses the block, as a real host does: nothing may be thrown
+    // through the plug-in.
     const auto bytes = static_cast<std::size_t>(std::max(size, 1));
-    block.bytes.reset(new std::uint8_t[bytes]);
-    if (const auto fill = host_.BlockFill()) std::memset(block.bytes.get(), *fill, bytes);
-    block.size = size;
+    std::unique_ptr<std::uint8_t[]> memory(new (std::nothrow) std::uint8_t[bytes]);
+    if (memory == nullptr) return 0;
+    if (const auto fill = host_.BlockFill()) std::memset(memory.get(), *fill, bytes);
+    const ZelBlock handle = lastHandle_ + 1;
+    try {
+        Block& block = live_[handle];
+        block.bytes = std::move(memory);
+        block.size = size;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    lastHandle_ = handle;
     ++counts.liveBlocks;
     counts.liveBlockBytes += size;
     counts.peakBlockBytes = std::max(counts.peakBlockBytes, counts.liveBlockBytes);
