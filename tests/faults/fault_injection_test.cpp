@@ -2,7 +2,6 @@
 // run without refusals did, and leaves nothing behind in the host or the module.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -15,6 +14,7 @@
 #include "hostapp/host.h"
 #include "hostapp/pixel_sinks.h"
 #include "hostapp/plugin_module.h"
+#include "tests/common/param_name.h"
 #include "tests/support/document_writer.h"
 
 namespace {
@@ -289,12 +289,6 @@ TEST_P(FaultInjection, EveryRefusalEndsInACodeOrTheSameResultAndLeavesNothing) {
                 static_cast<unsigned long long>(n - 1), calls_.c_str());
 }
 
-std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& scenario) {
-    std::string name;
-    for (const char c : std::string(scenario.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjection, ::testing::ValuesIn(Scenarios()), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjection, ::testing::ValuesIn(Scenarios()), CaseName<Scenario>);
 
 }  // namespace

@@ -3,7 +3,6 @@
 // smallest that does not is refused before anything of its size is asked for.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -11,6 +10,7 @@
 
 #include "hostapp/pixel_sinks.h"
 #include "tests/common/loaded_module.h"
+#include "tests/common/param_name.h"
 #include "tests/support/document_writer.h"
 
 namespace {
@@ -85,12 +85,6 @@ TEST_P(DecodeLimits, TheLargestSizeThatFitsIsAskedForAndTheNextIsNot) {
     reader->Release();
 }
 
-std::string EdgeName(const ::testing::TestParamInfo<Edge>& edge) {
-    std::string name;
-    for (const char c : std::string(edge.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Edges, DecodeLimits, ::testing::ValuesIn(kEdges), EdgeName);
+INSTANTIATE_TEST_SUITE_P(Edges, DecodeLimits, ::testing::ValuesIn(kEdges), CaseName<Edge>);
 
 }  // namespace
