@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "tests/reader/reader_fixture.h"
+#include "tests/support/bytes.h"
 
 namespace reader_test {
 namespace {
@@ -95,8 +95,7 @@ TEST_F(Parsing, ResultsAndLayerCounts) {
 TEST_F(Parsing, AFileStorageReadsLikeAMemoryOne) {
     const std::string path = testing::TempDir() + "reader-storage-test.imb";
     const docwriter::Bytes bytes = IndexedWithLayer().bytes();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(docwriter::WriteFile(path, bytes));
     IZelReader* fresh = Create<IZelReader>(zel_id::kReader);
     IZelUnknown* storage = host.NewFileStorage(path);
     EXPECT_EQ(fresh->SetStorage(storage), 0);
