@@ -25,7 +25,9 @@ std::uint32_t ZEL_STDCALL ByteStream::AddRef() { return life_.AddRef(); }
 std::uint32_t ZEL_STDCALL ByteStream::Release() {
     const bool wasLive = !life_.Ended();
     const std::uint32_t count = life_.Release();
-    if (wasLive && count == 0) LastReleased();
+    if (!wasLive || count != 0) return count;
+    if (closes_ != 1) ++host_.Counts().streamsNotClosedOnce;
+    LastReleased();
     return count;
 }
 
@@ -57,7 +59,9 @@ ZelResult ZEL_STDCALL ByteStream::Open(std::int32_t, std::int32_t) {
 
 ZelResult ZEL_STDCALL ByteStream::Close() {
     if (!life_.Usable()) return kZelErr_InvalidArgument;
-    if (!open_) return Misused(host_);
+    ++closes_;
+    // A stream whose Open failed may hold what a partly successful open took: it is closed too.
+    if (!open_) return kZelOk;
     open_ = false;
     --host_.Counts().openStreams;
     return kZelOk;

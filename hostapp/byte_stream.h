@@ -42,6 +42,7 @@ private:
     std::int64_t length_;
     std::int64_t position_ = 0;
     bool open_ = false;
+    int closes_ = 0;
 };
 
 }  // namespace hostapp

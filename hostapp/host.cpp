@@ -66,7 +66,7 @@ FileSpecification Host::MakeFileSpecification(const std::string& path) {
 bool Host::Clean() const {
     const Accounting& c = counts_;
     if (c.liveAllocations != 0 || c.liveBlocks != 0 || c.lockedBlocks != 0 || c.openStreams != 0 ||
-        c.liveObjects != 0 || c.misuse != 0 || c.unsupportedCalls != 0) {
+        c.streamsNotClosedOnce != 0 || c.liveObjects != 0 || c.misuse != 0 || c.unsupportedCalls != 0) {
         return false;
     }
     const Internals& inner = *inner_;
@@ -90,7 +90,8 @@ std::string Host::Describe() const {
     text << "allocations " << c.liveAllocations << " live (" << c.liveAllocationBytes << " bytes, "
          << c.allocationsRequested << " requested); blocks " << c.liveBlocks << " live (" << c.liveBlockBytes
          << " bytes, peak " << c.peakBlockBytes << ", " << c.blocksRequested << " requested), " << c.lockedBlocks
-         << " locked; objects " << c.liveObjects << " live; streams " << c.openStreams << " open; misuse "
+         << " locked; objects " << c.liveObjects << " live; streams " << c.openStreams << " open, "
+         << c.streamsNotClosedOnce << " not closed once; misuse "
          << c.misuse << "; unsupported calls " << c.unsupportedCalls << "; file reads " << c.fileReads
          << "; refusals " << faults_.Refusals() << " of " << faults_.CallsSoFar() << " calls; references: provider "
          << inner.provider.Life().References() << ", allocator " << inner.allocator.Life().References()

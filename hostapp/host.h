@@ -61,7 +61,8 @@ struct Accounting {
     std::int64_t lockedBlocks = 0;     // live blocks locked at least once more than unlocked
     std::int64_t liveObjects = 0;      // transient host objects alive: factories, tables, streams, bags, sinks, storages
     std::int64_t openStreams = 0;      // Open without Close
-    std::int64_t misuse = 0;           // unknown or freed handles and addresses, Close without Open, over-release
+    std::int64_t streamsNotClosedOnce = 0;  // streams given back after no Close, or after more than one
+    std::int64_t misuse = 0;           // unknown or freed handles and addresses, over-release
     std::int64_t unsupportedCalls = 0;  // slots the plug-in is not expected to call
     std::int64_t fileReads = 0;         // reads from disk by file streams (their buffer refills)
 };

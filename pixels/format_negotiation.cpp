@@ -69,6 +69,13 @@ std::int16_t GreySamples(const DocumentState& document, std::int16_t channels) n
     return channels < std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(channels + 1) : channels;
 }
 
+// The document's channels for the composite; for a layer all its channel entries, the user mask
+// included, which CMYK counts towards its alpha announcement.
+std::int32_t SelectionChannelCount(const DocumentState& document) noexcept {
+    const LayerRecord* layer = SelectedLayer(document);
+    return layer != nullptr ? layer->channelCount : document.channelCount;
+}
+
 bool TransparencyProtected(const DocumentState& document) noexcept {
     const LayerRecord* layer = SelectedLayer(document);
     return layer != nullptr && layer->transparencyProtected != 0;
@@ -116,8 +123,8 @@ Offer RGBOffer(std::int16_t depth, std::int16_t channels) noexcept {
     return {kPixelKindRGB, 1, kPixelKindRGB, kNoAlpha};
 }
 
-Offer CMYKOffer(std::int16_t channels) noexcept {
-    if (channels > 4) return {kPixelKindCMYK, 3, kPixelKindCMYK, 0};
+Offer CMYKOffer(const DocumentState& document) noexcept {
+    if (SelectionChannelCount(document) > 4) return {kPixelKindCMYK, 3, kPixelKindCMYK, 0};
     return {kPixelKindCMYK, 2, kPixelKindCMYK, kNoAlpha};
 }
 
@@ -155,7 +162,7 @@ ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int
     case kColorModeDuotone: return NegotiateGrey(document, layout, channels);
     case kColorModeIndexed: return NegotiateIndexed(document, layout, channels);
     case kColorModeRGB: ApplyOffer(layout, RGBOffer(document.bitDepth, channels)); return 0;
-    default: ApplyOffer(layout, CMYKOffer(channels)); return 0;  // CMYK, the last mode CanDeliver accepts
+    default: ApplyOffer(layout, CMYKOffer(document)); return 0;  // CMYK, the last mode CanDeliver accepts
     }
 }
 

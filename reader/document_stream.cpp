@@ -16,14 +16,9 @@ constexpr const char* kFormatName = "kZelCfFormat_IB30";
 }  // namespace
 
 ZelResult OpenCreatedStream(ZelResult created) noexcept {
-    ZelResult result = created;
-    if (result == 0 && CurrentStream == nullptr) result = kZelErr_ReadFailed;  // a factory that made nothing
-    if (result == 0) result = CurrentStream->Open(0, 1);
-    if (result != 0 && CurrentStream != nullptr) {
-        CurrentStream->Release();
-        CurrentStream = nullptr;
-    }
-    return result;
+    if (created != 0) return created;
+    if (CurrentStream == nullptr) return kZelErr_ReadFailed;  // a factory that made nothing
+    return CurrentStream->Open(0, 1);
 }
 
 ZelResult CIB30Agent_IZelReader::OpenDocumentStream() noexcept {

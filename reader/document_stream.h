@@ -6,8 +6,9 @@
 namespace imbrel {
 
 // Opens the stream a factory has just put into CurrentStream (`created` is the factory's result).
-// A stream that was not created or not opened is released unopened and CurrentStream becomes none,
-// so CloseDocumentStream only ever closes a stream that is open.
+// Whatever the factory left in CurrentStream stays there, opened or not: the calling operation's
+// CloseDocumentStream closes and releases it, as a stream that failed to open may still hold what
+// a partly successful open took.
 ZelResult OpenCreatedStream(ZelResult created) noexcept;
 
 }  // namespace imbrel

@@ -106,7 +106,7 @@ const LayerCase kCases[] = {
     {"CMYK with transparency and mask", CmykMode, 8, {-1, 0, 1, 2, 3, -2}, false, std::nullopt, {kPixelKindCMYK, 5}},
     {"CMYK with transparency and mask to RGBA", CmykMode, 8, {-1, 0, 1, 2, 3, -2}, false, kPixelKindRGBA,
      {kPixelKindRGBA, 4}},
-    {"CMYK with only a mask: no alpha to take it", CmykMode, 8, {0, 1, 2, 3, -2}, false, std::nullopt,
+    {"CMYK with only a mask, kept: the inks alone", CmykMode, 8, {0, 1, 2, 3, -2}, false, std::nullopt,
      {kPixelKindCMYK, 4}},
     {"CMYK with only a mask to RGBA", CmykMode, 8, {0, 1, 2, 3, -2}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     {"CMYK 16 with transparency and mask to RGBA", CmykMode, 16, {-1, 0, 1, 2, 3, -2}, false, kPixelKindRGBA,

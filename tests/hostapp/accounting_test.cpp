@@ -97,10 +97,9 @@ TEST(HostAccounting, EveryLeakOrMisuseLeavesTheHostUnclean) {
              h.MemoryBlocks()->UnlockBlock(block);
              h.MemoryBlocks()->FreeBlock(block);
          }},
-        {"close without open",
+        {"stream given back without its Close",
          [](Host& h) {
              IZelByteStream* stream = StreamOn(h, {1});
-             stream->Close();
              stream->Release();
          }},
         {"bag over-released",

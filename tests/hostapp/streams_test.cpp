@@ -101,7 +101,6 @@ TEST_F(HostTest, StreamsMustBeOpenAndCountsMustBeSane) {
         {"Read", [](IZelByteStream* s) { std::uint8_t b; return s->Read(&b, 1, nullptr); }},
         {"GetPosition", [](IZelByteStream* s) { std::int32_t p; return s->GetPosition(&p); }},
         {"SetPosition", [](IZelByteStream* s) { return s->SetPosition(0); }},
-        {"Close", [](IZelByteStream* s) { return s->Close(); }},
     };
     for (bool openedAndClosed : {false, true}) {
         for (const Case& c : cases) {
@@ -133,6 +132,43 @@ TEST_F(HostTest, StreamsMustBeOpenAndCountsMustBeSane) {
     EXPECT_EQ(host.Counts().misuse, 2);
     EXPECT_EQ(stream->Open(0, 1), kZelErr_InvalidArgument);  // already open
     Done(stream);
+}
+
+// A stream whose Open failed may hold what a partly successful open took, so a plug-in closes
+// every stream it was handed exactly once, opened or not; Close on a stream that is not open is harmless.
+TEST_F(HostTest, AStreamIsGivenBackCleanAfterExactlyOneClose) {
+    const struct {
+        const char* what;
+        bool opened;
+        int closes;
+        bool clean;
+    } cases[] = {
+        {"never opened, closed once", false, 1, true},
+        {"opened, closed once", true, 1, true},
+        {"never opened, never closed", false, 0, false},
+        {"opened, never closed", true, 0, false},
+        {"opened, closed twice", true, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hostapp::Host fresh;
+        void* out = nullptr;
+        fresh.Services()->CreateInstance(&zel_id::kHostServicesClass, &zel_id::kStreamFactory, &out);
+        auto* factory = static_cast<IZelStreamFactory*>(out);
+        IZelUnknown* storage = fresh.NewMemoryStorage({1, 2, 3});
+        StreamFormatSpec spec{};
+        IZelByteStream* stream = nullptr;
+        ASSERT_EQ(factory->CreateStreamOnStorage(storage, &spec, &stream), kZelOk);
+        if (c.opened) {
+            ASSERT_EQ(stream->Open(0, 1), kZelOk);
+        }
+        for (int i = 0; i < c.closes; ++i) EXPECT_EQ(stream->Close(), kZelOk);
+        stream->Release();
+        storage->Release();
+        factory->Release();
+        EXPECT_EQ(fresh.Counts().misuse, 0);
+        EXPECT_EQ(fresh.Clean(), c.clean) << fresh.Describe();
+    }
 }
 
 TEST_F(HostTest, FormatTableFillsTheSpecThatTheStreamFactoryRecords) {

@@ -31,6 +31,45 @@ TEST_F(ImportTest, IndexedImageAskedForAsRGBComesThroughItsTable) {
     EXPECT_EQ(sink->Pixels(), expected);
 }
 
+// A CMYK layer counts its user mask towards its alpha: it announces alpha, a host that follows
+// the announcement asks for RGB with alpha and gets the mask there, and kept as CMYK it gets the
+// inks alone, with no mask byte on any of them.
+TEST_F(ImportTest, ACmykLayerWhoseOnlyAlphaIsItsMaskAnnouncesIt) {
+    docwriter::Document doc = docwriter::Cmyk8(2, 1);
+    doc.composite.planes = {docwriter::Plane(Bytes(2)), docwriter::Plane(Bytes(2)), docwriter::Plane(Bytes(2)),
+                            docwriter::Plane(Bytes(2))};
+    docwriter::Layer& layer = doc.addLayer({0, 0, 1, 2});
+    const std::uint8_t stored[] = {250, 240, 230, 255};  // inks 5, 15, 25 and no black
+    for (std::int16_t c = 0; c < 4; ++c) layer.channel(c, docwriter::Plane(Bytes(2, stored[c])));
+    layer.userMask({0, 0, 1, 2}, docwriter::Plane(Bytes{10, 200}));
+    const Bytes bytes = doc.bytes();
+    const struct {
+        const char* what;
+        std::optional<std::int32_t> target;
+        std::int32_t kind;
+        Bytes pixels;
+    } cases[] = {
+        {"as offered", std::nullopt, kPixelKindCMYK, {5, 15, 25, 0, 5, 15, 25, 0}},
+        {"RGB with alpha", kPixelKindRGBA, kPixelKindRGBA, {250, 240, 230, 10, 250, 240, 230, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SetDocument(bytes), 0);
+        ASSERT_EQ(SelectLayer(0), 0);
+        sink->Release();
+        sink.emplace(host);
+        sink->targetKind = c.target;
+        ASSERT_EQ(Import(), 0);
+        const hostapp::SinkEvent& begun = *sink->EventsOf(hostapp::Call::BeginImage).at(0);
+        EXPECT_EQ(begun.layoutCode, 3);
+        EXPECT_EQ(begun.alpha.hasAlpha, 1);
+        EXPECT_EQ(begun.alpha.alphaMode, 0);
+        EXPECT_EQ(Described().pixelKind, c.kind);
+        EXPECT_EQ(Described().samplesPerPixel, 4);
+        EXPECT_EQ(sink->Pixels(), c.pixels);
+    }
+}
+
 TEST_F(ImportTest, BitmapIsDeliveredInTheKindAskedFor) {
     // Ten pixels per row: a set bit is black.
     docwriter::Document doc = docwriter::Bitmap(10, 2);

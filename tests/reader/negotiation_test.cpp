@@ -103,7 +103,9 @@ const LayerOffered kLayerOffers[] = {
     {{"RGB layer with transparency", 3, 8, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0}, {-1, 0, 1, 2}, true},
     {{"RGB 16-bit layer with transparency", 3, 16, 4, kPixelKindRGB16, 4, 16, 3, {6, 1, 0, U}, 0}, {-1, 0, 1, 2}, false},
     {{"indexed layer of one channel", 2, 8, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256}, {0}, true},
-    {{"CMYK layer with a mask", 4, 8, 4, kPixelKindCMYK, 4, 8, 2, {4, 0, U, U}, 0}, {0, 1, 2, 3, -2}, false},
+    {{"CMYK layer whose mask is its only alpha", 4, 8, 4, kPixelKindCMYK, 4, 8, 3, {4, 1, 0, U}, 0},
+     {0, 1, 2, 3, -2},
+     false},
     {{"CMYK layer with transparency", 4, 8, 5, kPixelKindCMYK, 5, 8, 3, {4, 1, 0, U}, 0}, {-1, 0, 1, 2, 3}, false},
 };
 

@@ -86,5 +86,39 @@ TEST_F(RefusedCalls, EveryOperationOnEveryKindOfDocument) {
     }
 }
 
+// A stream whose Open is refused is still closed once and released by the operation that made it:
+// the host's accounting counts a stream given back without its Close as left behind.
+TEST_F(RefusedCalls, AStreamThatFailedToOpenIsClosedAndReleased) {
+    const docwriter::Bytes bytes = IndexedWithLayer().bytes();
+    host.AddMemoryFile("refused-open", bytes);
+    const hostapp::FileSpecification file = hostapp::Host::MakeFileSpecification("refused-open");
+    const struct {
+        const char* what;
+        Operation operation;
+    } cases[] = {
+        {"SetStorage", [&](IZelReader* reader) { return SetDocument(reader, bytes); }},
+        {"CanReadFile", [&](IZelReader* reader) { return reader->CanReadFile(&file, nullptr); }},
+        {"ReadIntoReceptor", [&](IZelReader* reader) {
+             hostapp::RecordingSink sink(host);
+             const ZelResult result = reader->ReadIntoReceptor(&sink, &zel_id::kPixelSink);
+             EXPECT_TRUE(sink.Events().empty());
+             sink.Release();
+             return result;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IZelReader* fresh = Create<IZelReader>(zel_id::kReader);
+        ASSERT_EQ(SetDocument(fresh, bytes), 0);
+        host.Faults().RefuseAll(hostapp::Call::Open);
+        EXPECT_EQ(c.operation(fresh), hostapp::kRefused);
+        host.Faults().Clear();
+        EXPECT_EQ(host.Counts().openStreams, 0);
+        EXPECT_EQ(host.Counts().streamsNotClosedOnce, 0);
+        fresh->Release();
+        EXPECT_TRUE(host.Clean()) << host.Describe();
+    }
+}
+
 }  // namespace
 }  // namespace reader_test
