@@ -1,0 +1,63 @@
+// Threads of one import that run numbered jobs off the calling thread; they never call the host.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace imbrel {
+
+constexpr int kMostWorkers = 8;
+
+// The processors this process may run on, at most kMostWorkers.
+int UsableProcessors() noexcept;
+
+// What the workers do: job `job` on behalf of worker `worker` (0 to Workers() - 1).
+class WorkerJobs {
+public:
+    virtual void Run(std::int32_t job, int worker) noexcept = 0;
+
+protected:
+    ~WorkerJobs() = default;
+};
+
+// Jobs are handed in numbered 0, 1, 2, ... and run by whichever worker is free, at most `slots` of
+// them handed in and not yet done at any time; job n occupies slot n % slots. The pool is made and
+// destroyed on the calling thread; its destruction finishes the jobs handed in and joins every worker.
+class WorkerPool {
+public:
+    static constexpr int kMostSlots = 2 * kMostWorkers;
+
+    // Starts up to `workers` threads; Workers() says how many came up (0 when none could).
+    WorkerPool(WorkerJobs& jobs, int workers, int slots) noexcept;
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int Workers() const noexcept { return started_; }
+    int Slots() const noexcept { return slots_; }
+    // Waits until the slot of job `job` is free: the job that held it before is done.
+    void AwaitSlot(std::int32_t job) noexcept;
+    // Hands in the next job, whose slot the caller has awaited.
+    void Hand(std::int32_t job) noexcept;
+    // Waits until every job handed in is done.
+    void AwaitAll() noexcept;
+
+private:
+    void Work(int worker) noexcept;
+
+    WorkerJobs& jobs_;
+    int slots_;
+    int started_ = 0;
+    std::thread threads_[kMostWorkers];
+    std::mutex mutex_;
+    std::condition_variable handedIn_;
+    std::condition_variable done_;
+    bool busy_[kMostSlots] = {};
+    std::int32_t handed_ = 0;  // jobs handed in so far
+    std::int32_t taken_ = 0;   // jobs a worker has taken
+    bool stopping_ = false;
+};
+
+}  // namespace imbrel
