@@ -13,7 +13,7 @@
 #include "document/layer_records.h"
 #include "pixels/format_negotiation.h"
 #include "pixels/placement.h"
-#include "tests/pixels/pixel_fixture.h"
+#include "tests/pixels/decode_fixture.h"
 #include "tests/support/document_writer.h"
 
 namespace pixels_test {
@@ -21,49 +21,6 @@ namespace {
 
 using docwriter::Bytes;
 using docwriter::Plane;
-
-constexpr std::int32_t kComposite = -1;
-
-class ImageDecodingTest : public PixelTest {
-protected:
-    // Parses the document, selects the image, converts it for `target` and decodes it. The block's
-    // bytes land in `pixels`; the block is given back.
-    ZelResult Decode(const Bytes& bytes, std::int32_t layer, std::int32_t target, Bytes* pixels = nullptr) {
-        StreamOver(bytes);
-        ZelResult result = imbrel::ReadHeader(document);
-        if (result == 0) result = imbrel::ReadColorModeData(document);
-        if (result == 0) result = imbrel::ReadImageResources(document);
-        if (result == 0) result = imbrel::ReadLayerSection(document);
-        EXPECT_EQ(result, 0) << "the head parses";
-        hostapp::PropertyBag* selection = nullptr;
-        if (layer != kComposite) {
-            selection = host.NewBag();
-            selection->PutValue(kZelValueInt32, &layer, sizeof layer, "kZelSelectorKey_layerIndex");
-        }
-        result = imbrel::SelectLayerFormat(document, selection, layout);
-        if (selection != nullptr) selection->Release();
-        EXPECT_EQ(result, 0) << "the image negotiates";
-        EXPECT_EQ(imbrel::ConvertFormat(document, target, layout.pixels), 0);
-        return DecodeConverted(pixels);
-    }
-
-    ZelResult DecodeConverted(Bytes* pixels) {
-        ZelBlock block = 0;
-        const ZelResult result = imbrel::DecodeImage(document, layout.pixels, &block);
-        if (block != 0) {
-            const auto* bytes = static_cast<const std::uint8_t*>(host.MemoryBlocks()->LockBlock(block));
-            const std::size_t size = static_cast<std::size_t>(layout.pixels.rows) * layout.pixels.rowBytes;
-            if (pixels != nullptr) pixels->assign(bytes, bytes + size);
-            host.MemoryBlocks()->FreeBlock(block);
-        } else if (pixels != nullptr) {
-            pixels->clear();
-        }
-        EXPECT_EQ(host.Counts().liveBlocks, document.colorTableBlock != 0 ? 1 : 0) << "only the colour table stays";
-        return result;
-    }
-
-    imbrel::PixelLayout layout{};
-};
 
 // Samples 0, 1, 2, ... offset by `base`, for a plane of `count` samples.
 Plane Counting(std::size_t count, std::uint8_t base, std::uint8_t stride = 1) {
