@@ -27,7 +27,7 @@ struct LayerRecord {
     std::int32_t right;
     std::int32_t channelDataTotal;
     std::uint16_t channelCount;
-    std::int16_t colorChannelCount;
+    std::int16_t colorChannelCount;  // entries of the pixel: ids -1 and above
     std::uint32_t blendModeKey;
     std::uint8_t opacity;
     std::uint8_t clipping;

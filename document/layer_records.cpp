@@ -7,6 +7,7 @@
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
+#include "document/tagged_blocks.h"
 
 namespace imbrel {
 
@@ -81,9 +82,10 @@ ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
         if (result == kZelOk) result = ReadBigEndian32(&length);
         if (result != kZelOk) return result;
         const auto signedId = static_cast<std::int16_t>(id);
+        // Ids below the user mask's (a second mask, say) are neither colour nor alpha.
         if (signedId == kUserMaskChannelId) {
             record.hasUserMask = 1;
-        } else {
+        } else if (signedId > kUserMaskChannelId) {
             ++colorChannels;
         }
         total += length;
@@ -201,21 +203,12 @@ ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position) noexcept 
     return kZelOk;
 }
 
-ZelResult ReadLayerSection(DocumentState& document) noexcept {
-    document.GiveBackLayers();
-    std::uint32_t length = 0;
-    if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-    const ZelResult located = LocateSection(length, &start, &end);
-    if (located != kZelOk) return located;
-    document.layerSectionStart = start;
-    document.layerSectionLength = static_cast<std::int32_t>(length);
-    if (length <= 4) return MoveStream(start, end);
+namespace {
 
-    std::uint32_t infoLength = 0;
-    if (ReadBigEndian32(&infoLength) != kZelOk) return kZelErr_ReadFailed;
-    if (infoLength <= 2) return MoveStream(std::int64_t{start} + 4, end);
+// The layer count at `position`, where the stream stands, and the records after it. On success
+// layerChannelDataStart is the end of the last record, where the stream then stands; a failure
+// leaves no layers.
+ZelResult ReadLayerInfo(DocumentState& document, std::int64_t position) noexcept {
     std::uint16_t countBits = 0;
     if (ReadBigEndian16(&countBits) != kZelOk) return kZelErr_ReadFailed;
     const auto signedCount = static_cast<std::int16_t>(countBits);
@@ -230,7 +223,7 @@ ZelResult ReadLayerSection(DocumentState& document) noexcept {
         if (document.layers == nullptr) return kZelErr_NoMemory;
         document.layerCount = count;
     }
-    std::int64_t position = std::int64_t{start} + 6;
+    position += 2;
     for (std::int16_t i = 0; i < count; ++i) {
         if (ReadLayerRecord(document.layers[i], position) != kZelOk) {
             document.GiveBackLayers();
@@ -244,6 +237,44 @@ ZelResult ReadLayerSection(DocumentState& document) noexcept {
     }
     document.layerChannelDataStart = channelDataStart;
     return kZelOk;
+}
+
+// The layers of a layer info that holds none: those of the document's layer block, when there is
+// one. Without it the stream is left at the section's end.
+ZelResult ReadLayerBlock(DocumentState& document, std::int64_t layerInfoEnd, std::int32_t sectionEnd) noexcept {
+    TaggedBlock block{};
+    ZelResult result = FindTaggedBlock(layerInfoEnd, sectionEnd, LayerBlockKey(document.bitDepth), &block);
+    if (result != kZelOk) return result;
+    // A block too short for its layer count holds no layers.
+    if (!block.found || block.length < 2) return SetStreamPosition(sectionEnd);
+    result = SetStreamPosition(block.data);
+    return result != kZelOk ? result : ReadLayerInfo(document, block.data);
+}
+
+}  // namespace
+
+ZelResult ReadLayerSection(DocumentState& document) noexcept {
+    document.GiveBackLayers();
+    std::uint32_t length = 0;
+    if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    const ZelResult located = LocateSection(length, &start, &end);
+    if (located != kZelOk) return located;
+    document.layerSectionStart = start;
+    document.layerSectionLength = static_cast<std::int32_t>(length);
+    if (length <= 4) return MoveStream(start, end);
+
+    std::uint32_t infoLength = 0;
+    if (ReadBigEndian32(&infoLength) != kZelOk) return kZelErr_ReadFailed;
+    const bool mayHaveLayerBlock = LayerBlockKey(document.bitDepth) != 0;
+    if (infoLength <= 2) {
+        if (!mayHaveLayerBlock) return MoveStream(std::int64_t{start} + 4, end);
+    } else {
+        const ZelResult result = ReadLayerInfo(document, std::int64_t{start} + 4);
+        if (result != kZelOk || document.layerCount > 0 || !mayHaveLayerBlock) return result;
+    }
+    return ReadLayerBlock(document, std::int64_t{start} + 4 + infoLength, end);
 }
 
 }  // namespace imbrel

@@ -7,7 +7,9 @@
 
 namespace imbrel {
 
-// Reads the section head and every layer record. On success with records the stream stands at
+// Reads the section head and every layer record. When the layer info holds no records, a document
+// of 16 or 32 bits takes its layers from its layer block ("Ly16", "Ly32"), with
+// layerChannelDataStart inside the block. On success with records the stream stands at
 // layerChannelDataStart; a skipped section leaves it at the section's end. A failure leaves no
 // layers. 0, kZelErr_ReadFailed, kZelErr_NoMemory or the host's position result.
 ZelResult ReadLayerSection(DocumentState& document) noexcept;

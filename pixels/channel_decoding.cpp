@@ -1,14 +1,12 @@
 // One channel, row by row, through its two row buffers.
 #include "pixels/channel_decoding.h"
 
-#include "pixels/channel_rows.h"
-
 namespace imbrel {
 
 ZelResult DecodeChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
-                        const std::uint8_t* table) noexcept {
+                        const RowSource& source) noexcept {
     ChannelRows rows;
-    ZelResult result = rows.Open(document, table, document.decodeRows, document.decodeColumns);
+    ZelResult result = rows.Open(document, source, document.decodeRows, document.decodeColumns);
     // Rows placed nowhere, and bitmap rows delivered as their bits, need no decoding.
     const bool asStored = target.placement == Placement::CopyBits || target.placement == Placement::Skip;
     for (std::int32_t r = 0; result == 0 && r < document.decodeRows; ++r) {

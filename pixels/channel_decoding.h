@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include "document/document_state.h"
+#include "pixels/channel_rows.h"
 #include "pixels/placement.h"
 
 namespace imbrel {
 
-// Reads the channel's `decodeRows` rows of `decodeColumns` pixels from where CurrentStream stands
-// (`table`: its first byte-count entry, none for a raw channel) and places each at `target`.
-// The first row that cannot be read ends it with its result.
+// Reads the channel's `decodeRows` rows of `decodeColumns` pixels from where CurrentStream stands,
+// stored as `source` says, and places each at `target`. The first row that cannot be read ends it
+// with its result.
 ZelResult DecodeChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
-                        const std::uint8_t* table) noexcept;
+                        const RowSource& source) noexcept;
 
 }  // namespace imbrel

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/locked_block.h"
+#include "pixels/row_prediction.h"
 #include "pixels/scanline.h"
 
 namespace imbrel {
@@ -23,10 +24,11 @@ bool ObtainBuffer(IZelMemoryBlocks* blocks, std::int32_t size, ZelBlock* block, 
 
 }  // namespace
 
-ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* table, std::int32_t rows,
+ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& source, std::int32_t rows,
                             std::int32_t width) noexcept {
     blocks_ = document.memoryBlocks;
-    table_ = table;
+    storage_ = source.storage;
+    table_ = source.storage == RowStorage::Stored ? source.table : nullptr;
     rows_ = rows;
     next_ = 0;
     width_ = width;
@@ -34,20 +36,30 @@ ZelResult ChannelRows::Open(const DocumentState& document, const std::uint8_t* t
     if (rows <= 0) return 0;
 
     std::int32_t largestCount = 0;
-    if (table != nullptr) {
-        for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, CountAt(table, r));
+    if (table_ != nullptr) {
+        for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, CountAt(table_, r));
     }
-    const auto decoded = static_cast<std::int32_t>(DecodedRowBytes(document.bitDepth, width));
+    // The row buffer holds a row as stored too: packed rows unpack into it, predicted rows are
+    // undone into it, and 32-bit samples become bytes in it.
+    const auto rowBytes = static_cast<std::int32_t>(RowBufferBytes(document.bitDepth, width));
     if (!ObtainBuffer(blocks_, std::max({largestCount, rawBytes_, 1}), &sourceBlock_, &source_)) return kZelErr_NoMemory;
-    if (!ObtainBuffer(blocks_, std::max(decoded, 1), &rowBlock_, &row_)) {
+    if (!ObtainBuffer(blocks_, std::max(rowBytes, 1), &rowBlock_, &row_)) {
         Close();
         return kZelErr_NoMemory;
+    }
+    if (storage_ != RowStorage::Stored && rawBytes_ > 0) {
+        const ZelResult started = zip_.Open(document.allocator, blocks_, source.zipBytes);
+        if (started != 0) {
+            Close();
+            return started;
+        }
     }
     return 0;
 }
 
 ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
+    if (storage_ != RowStorage::Stored) return InflateNext(document, target, asStored);
     const std::int32_t byteCount = table_ != nullptr ? CountAt(table_, next_) : rawBytes_;
     ++next_;
     // The source buffer holds at least the raw row, which is then as long as the decoded one.
@@ -57,7 +69,24 @@ ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarge
     return ReadChannelRow(document, source_, row, byteCount, width_, target.amounts);
 }
 
+// An inflated row is a raw row, decoded in the row buffer; a predicted one lands in the source
+// buffer first, to be undone into the row buffer.
+ZelResult ChannelRows::InflateNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
+    ++next_;
+    const bool predicted = storage_ == RowStorage::ZipPredicted;
+    std::uint8_t* const inflated = predicted ? source_ : row_;
+    const ZelResult result = zip_.Inflate(inflated, rawBytes_);
+    if (result != 0) return result;
+    current_ = inflated;
+    if (asStored) return 0;
+    if (predicted) UndoPrediction(document.bitDepth, source_, row_, width_);
+    ExpandRow(document, row_, width_, target.amounts);
+    current_ = row_;
+    return 0;
+}
+
 void ChannelRows::Close() noexcept {
+    zip_.Close();
     // The buffers go back still locked; the host accepts that.
     if (sourceBlock_ != 0) blocks_->FreeBlock(sourceBlock_);
     if (rowBlock_ != 0) blocks_->FreeBlock(rowBlock_);

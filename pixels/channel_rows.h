@@ -1,36 +1,55 @@
-// The two row buffers of one channel and its byte-count table, read row after row.
+// The one source of a channel's decoded rows, whatever their storage: raw or counted rows read from
+// the document, or rows inflated from a zlib stream, with or without prediction.
 #pragma once
 
 #include <cstdint>
 
 #include "document/document_state.h"
 #include "pixels/placement.h"
+#include "pixels/zip_stream.h"
 
 namespace imbrel {
 
+enum class RowStorage : std::uint8_t {
+    Stored,        // each row as the channel's compression word says: raw, or packed with a table
+    Zip,           // one zlib stream of the raw rows
+    ZipPredicted,  // the same, each row delta-coded before compression
+};
+
+// Where a channel's rows come from, as its compression word and its place in the document say.
+struct RowSource {
+    RowStorage storage = RowStorage::Stored;
+    const std::uint8_t* table = nullptr;  // Stored: each row's byte count; none for raw rows
+    std::int64_t zipBytes = 0;            // Zip, ZipPredicted: the stream's length
+};
+
 class ChannelRows {
 public:
-    // Sizes the buffers once for rows of `width` pixels and for the largest of the channel's
-    // `rows` table counts (`table` is none for a raw channel), and locks them. kZelErr_NoMemory
-    // when either cannot be had; nothing stays obtained then. The caller has checked that
-    // DecodedRowBytes(bitDepth, width) fits a signed 32-bit number.
-    ZelResult Open(const DocumentState& document, const std::uint8_t* table, std::int32_t rows,
+    // Sizes the buffers once for rows of `width` pixels and for the largest of the channel's `rows`
+    // table counts, locks them, and starts the stream of a zip channel. kZelErr_NoMemory when any
+    // of it cannot be had; nothing stays obtained then. The caller has checked that
+    // RowBufferBytes(bitDepth, width) fits a signed 32-bit number.
+    ZelResult Open(const DocumentState& document, const RowSource& source, std::int32_t rows,
                    std::int32_t width) noexcept;
     // Reads the next row (decoded for `target`, or with `asStored` as the stored bytes only); its
     // samples are at Row().
     ZelResult ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept;
     const std::uint8_t* Row() const noexcept { return current_; }
-    // True when no row stores a byte (raw rows of no width or depth): reading them changes nothing.
+    // True when no row stores a byte (rows of no width or depth): reading them changes nothing.
     bool StoresNothing() const noexcept { return table_ == nullptr && rawBytes_ <= 0; }
     void Close() noexcept;
 
 private:
+    ZelResult InflateNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept;
+
     IZelMemoryBlocks* blocks_ = nullptr;
     ZelBlock sourceBlock_ = 0;
     ZelBlock rowBlock_ = 0;
     std::uint8_t* source_ = nullptr;
     std::uint8_t* row_ = nullptr;
     const std::uint8_t* current_ = nullptr;  // the buffer the last row was decoded in
+    RowStorage storage_ = RowStorage::Stored;
+    ZipStream zip_;
     const std::uint8_t* table_ = nullptr;
     std::int32_t rows_ = 0;
     std::int32_t next_ = 0;

@@ -16,6 +16,12 @@ constexpr bool CheckedExtent(std::int64_t low, std::int64_t high, std::int32_t* 
     return true;
 }
 
+// A layer's columns (left, right) or rows (top, bottom): 0 when the high edge lies before the low
+// one, as a layer with inverted bounds is empty; false beyond the signed 32-bit range.
+constexpr bool LayerExtent(std::int64_t low, std::int64_t high, std::int32_t* extent) noexcept {
+    return CheckedExtent(low, high > low ? high : low, extent);
+}
+
 // a * b for non-negative factors, when the product fits a signed 32-bit number.
 constexpr bool CheckedProduct(std::int64_t a, std::int64_t b, std::int32_t* product) noexcept {
     if (a < 0 || b < 0) return false;

@@ -31,7 +31,9 @@ std::int32_t ColorSamplesOf(std::int32_t kind) noexcept {
     }
 }
 
-bool ReadableDepth(std::int32_t bitDepth) noexcept { return (bitDepth >= 1 && bitDepth <= 8) || bitDepth == 16; }
+bool ReadableDepth(std::int32_t bitDepth) noexcept {
+    return (bitDepth >= 1 && bitDepth <= 8) || bitDepth == 16 || bitDepth == 32;
+}
 
 // The one conversion the flags ask for, or false when they ask for more than one.
 bool SingleConversion(std::uint32_t flags, std::uint32_t* conversion) noexcept {

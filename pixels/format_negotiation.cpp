@@ -32,8 +32,12 @@ void ApplyOffer(PixelLayout& layout, const Offer& offer) noexcept {
     if (offer.alphaMode == 2) layout.alpha.alphaReserved = 0;
 }
 
-// The modes, depths and channel counts the decoders can deliver.
+// The modes, depths and channel counts the decoders can deliver. Samples of 32 bits are
+// floating-point light levels, which the decoders turn into bytes for grey and RGB images.
 bool CanDeliver(std::int32_t colorMode, std::int16_t depth, std::int16_t channels) noexcept {
+    if (depth == 32) {
+        return colorMode == kColorModeGreyscale || colorMode == kColorModeDuotone || colorMode == kColorModeRGB;
+    }
     if (depth < 1 || (depth > 8 && depth != 16)) return false;
     switch (colorMode) {
     case kColorModeBitmap: return depth == 1;
@@ -69,11 +73,11 @@ std::int16_t GreySamples(const DocumentState& document, std::int16_t channels) n
     return channels < std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(channels + 1) : channels;
 }
 
-// The document's channels for the composite; for a layer all its channel entries, the user mask
-// included, which CMYK counts towards its alpha announcement.
+// The document's channels for the composite; for a layer its channel entries of the pixel and its
+// user mask, which CMYK counts towards its alpha announcement.
 std::int32_t SelectionChannelCount(const DocumentState& document) noexcept {
     const LayerRecord* layer = SelectedLayer(document);
-    return layer != nullptr ? layer->channelCount : document.channelCount;
+    return layer != nullptr ? layer->colorChannelCount + layer->hasUserMask : document.channelCount;
 }
 
 bool TransparencyProtected(const DocumentState& document) noexcept {
@@ -97,6 +101,9 @@ Offer IndexedOffer(const DocumentState& document, std::int16_t channels) noexcep
     if (TransparencyProtected(document)) return {kPixelKindIndexedAlpha, 4, kPixelKindIndexedAlpha, 2};
     return {kPixelKindIndexedAlpha, 2, kPixelKindIndexed, kNoAlpha};
 }
+
+// 32-bit documents are described as the same document of 8 bits, as which they are delivered.
+std::int16_t DescribedDepth(std::int16_t depth) noexcept { return depth == 32 ? 8 : depth; }
 
 ZelResult NegotiateGrey(DocumentState& document, PixelLayout& layout, std::int16_t channels) noexcept {
     const std::int32_t entries = document.bitDepth < 8 ? (1 << document.bitDepth) : 256;
@@ -146,7 +153,7 @@ ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int
     pixels.verticalResolution = pixels.horizontalResolution;
     pixels.rowBytes = rowBytes;
     pixels.samplesPerPixel = channels;
-    pixels.bitsPerSample = document.bitDepth;
+    pixels.bitsPerSample = DescribedDepth(document.bitDepth);
     pixels.reserved16 = -1;
     pixels.colorCount = 0;
     pixels.colorTableSize = 256;
@@ -161,7 +168,7 @@ ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int
     case kColorModeGreyscale:
     case kColorModeDuotone: return NegotiateGrey(document, layout, channels);
     case kColorModeIndexed: return NegotiateIndexed(document, layout, channels);
-    case kColorModeRGB: ApplyOffer(layout, RGBOffer(document.bitDepth, channels)); return 0;
+    case kColorModeRGB: ApplyOffer(layout, RGBOffer(DescribedDepth(document.bitDepth), channels)); return 0;
     default: ApplyOffer(layout, CMYKOffer(document)); return 0;  // CMYK, the last mode CanDeliver accepts
     }
 }

@@ -2,6 +2,7 @@
 #include "pixels/image_decoding.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
@@ -11,6 +12,7 @@
 #include "pixels/delivered_layout.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
+#include "pixels/row_prediction.h"
 #include "pixels/scanline.h"
 
 namespace imbrel {
@@ -31,7 +33,7 @@ bool IsEnabledMask(const LayerRecord& layer, std::int32_t id) noexcept {
 }
 
 bool RowBytesFit(std::int32_t bitDepth, std::int32_t width) noexcept {
-    return DecodedRowBytes(bitDepth, width) <= kLargestSize;
+    return RowBufferBytes(bitDepth, width) <= kLargestSize;
 }
 
 ZelResult SelectComposite(DocumentState& document, ImageSource* source) noexcept {
@@ -53,8 +55,8 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
     const std::int32_t k = document.selectedLayer;
     if (document.layers == nullptr || k < 0 || k >= document.layerCount) return kZelErr_InvalidArgument;
     const LayerRecord& layer = document.layers[k];
-    if (!CheckedExtent(layer.left, layer.right, &document.decodeColumns) ||
-        !CheckedExtent(layer.top, layer.bottom, &document.decodeRows)) {
+    if (!LayerExtent(layer.left, layer.right, &document.decodeColumns) ||
+        !LayerExtent(layer.top, layer.bottom, &document.decodeRows)) {
         return kZelErr_NoMemory;
     }
     document.decodeChannels = layer.channelCount;
@@ -104,16 +106,30 @@ private:
     void* address_ = nullptr;
 };
 
-// Reads a channel's compression word and, when it is not 0, its byte-count table of `rows` rows.
+// Compression words of layer channels whose rows are one zlib stream.
+constexpr std::int16_t kZipWord = 2;
+constexpr std::int16_t kZipPredictedWord = 3;
+
+// Reads a channel's compression word and says where its `rows` rows come from. A layer channel
+// (`layerChannelBytes`: its stored length) of word 2 or 3 holds a zlib stream in the rest of its
+// bytes; every other word but 0 brings a byte-count table, read here, and rows packed (1) or as
+// stored. Prediction at a depth that has none fails the channel.
 ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, const ImageSource& source, std::int32_t rows,
-                          const std::uint8_t** table) noexcept {
+                          std::optional<std::uint32_t> layerChannelBytes, RowSource* rowSource) noexcept {
     std::uint16_t word = 0;
     const ZelResult result = ReadBigEndian16(&word);
     if (result != 0) return result;
     document.compression = static_cast<std::int16_t>(word);
-    *table = nullptr;
+    *rowSource = RowSource{};
     if (document.compression == 0) return 0;
-    return tables.Read(source.tableBytes, 2 * rows, table);
+    const bool predicted = document.compression == kZipPredictedWord;
+    if (layerChannelBytes && (document.compression == kZipWord || predicted)) {
+        if (predicted && !HasPrediction(document.bitDepth)) return kZelErr_ReadFailed;
+        rowSource->storage = predicted ? RowStorage::ZipPredicted : RowStorage::Zip;
+        rowSource->zipBytes = std::int64_t{*layerChannelBytes} - 2;
+        return 0;
+    }
+    return tables.Read(source.tableBytes, 2 * rows, &rowSource->table);
 }
 
 // The composite image: one compression word and one table for all channels, rows channel after channel.
@@ -123,12 +139,13 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
     while (used > 0 && ColorChannelTarget(layout, used - 1).placement == Placement::Skip) --used;
     if (used == 0) return 0;
     TableBlock tables(document.memoryBlocks);
-    const std::uint8_t* table = nullptr;
-    ZelResult result = ReadChannelHead(document, tables, source, document.decodeRows * source.channels, &table);
+    RowSource rows{};
+    ZelResult result =
+        ReadChannelHead(document, tables, source, document.decodeRows * source.channels, std::nullopt, &rows);
+    const std::uint8_t* const table = rows.table;
     for (std::int32_t i = 0; result == 0 && i < used; ++i) {
-        const std::uint8_t* channelTable =
-            table != nullptr ? table + 2 * static_cast<std::size_t>(document.decodeRows) * i : nullptr;
-        result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), channelTable);
+        if (table != nullptr) rows.table = table + 2 * static_cast<std::size_t>(document.decodeRows) * i;
+        result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), rows);
     }
     return result;
 }
@@ -171,11 +188,12 @@ ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const De
         const bool mask = id == kUserMaskChannelId;
         MaskArea area{};
         if (mask && !LocateMask(layer, &area)) return kZelErr_NoMemory;
-        const std::uint8_t* table = nullptr;
-        result = ReadChannelHead(document, tables, source, mask ? area.height : document.decodeRows, &table);
+        RowSource rows{};
+        result = ReadChannelHead(document, tables, source, mask ? area.height : document.decodeRows,
+                                 static_cast<std::uint32_t>(layer.channelLengths[i]), &rows);
         if (result == 0) {
-            result = mask ? DecodeMaskChannel(document, frame, target, table, layer)
-                          : DecodeChannel(document, frame, target, table);
+            result = mask ? DecodeMaskChannel(document, frame, target, rows, layer)
+                          : DecodeChannel(document, frame, target, rows);
         }
         if (result != 0) return result;
     }

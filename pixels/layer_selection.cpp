@@ -1,21 +1,11 @@
 // The layer selection: reads the layer index from the host's dictionary and negotiates for that image.
-#include <limits>
-
+#include "pixels/decode_limits.h"
 #include "pixels/format_negotiation.h"
 
 namespace imbrel {
 namespace {
 
 constexpr const char* kLayerIndexKey = "kZelSelectorKey_layerIndex";
-
-// right - left or bottom - top; false when it is negative or beyond the signed 32-bit range, which
-// no image of the layer could have: the sink is never told of such an image.
-bool Extent(std::int32_t low, std::int32_t high, std::int32_t* extent) noexcept {
-    const std::int64_t difference = std::int64_t{high} - low;
-    if (difference < 0 || difference > std::numeric_limits<std::int32_t>::max()) return false;
-    *extent = static_cast<std::int32_t>(difference);
-    return true;
-}
 
 }  // namespace
 
@@ -30,7 +20,9 @@ ZelResult SelectLayerFormat(DocumentState& document, IZelPropertyBag* selection,
             return kZelErr_InvalidArgument;
         if (index < 0 || index >= document.layerCount) return kZelErr_InvalidArgument;
         const LayerRecord& layer = document.layers[index];
-        if (!Extent(layer.left, layer.right, &columns) || !Extent(layer.top, layer.bottom, &rows))
+        // A size beyond the signed 32-bit range is never announced: a sink would take it for the
+        // size of its buffers. Inverted bounds are an empty layer.
+        if (!LayerExtent(layer.left, layer.right, &columns) || !LayerExtent(layer.top, layer.bottom, &rows))
             return kZelErr_NoMemory;
         channels = layer.colorChannelCount;
     }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "pixels/channel_rows.h"
 #include "pixels/color_modes.h"
 #include "pixels/decode_limits.h"
 
@@ -53,11 +52,11 @@ void FillMaskSpan(const DocumentState& document, const PixelFrame& frame, const 
 }
 
 ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
-                            const std::uint8_t* table, const LayerRecord& layer) noexcept {
+                            const RowSource& source, const LayerRecord& layer) noexcept {
     MaskArea mask{};
     if (!LocateMask(layer, &mask)) return kZelErr_NoMemory;
     ChannelRows rows;
-    ZelResult result = rows.Open(document, table, mask.height, mask.width);
+    ZelResult result = rows.Open(document, source, mask.height, mask.width);
     if (result != 0) return result;
 
     const std::int64_t top = layer.top;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/document_state.h"
+#include "pixels/channel_rows.h"
 #include "pixels/placement.h"
 
 namespace imbrel {
@@ -29,10 +30,10 @@ void FillMaskSpan(const DocumentState& document, const PixelFrame& frame, const 
                   std::int32_t row, std::uint8_t value, std::int32_t start, std::int32_t end) noexcept;
 
 // Decodes the user-mask channel of `layer` (the selected layer, whose rectangle is the image) from
-// where CurrentStream stands: every pixel of the layer gets the mask's value at its document
-// position, or the default colour outside the mask. `table` is the mask's first byte-count entry,
-// none for a raw channel. Mask rows above the layer are read and dropped, rows below it not read.
+// where CurrentStream stands, its rows stored as `source` says: every pixel of the layer gets the
+// mask's value at its document position, or the default colour outside the mask. Mask rows above
+// the layer are read and dropped, rows below it not read.
 ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
-                            const std::uint8_t* table, const LayerRecord& layer) noexcept;
+                            const RowSource& source, const LayerRecord& layer) noexcept;
 
 }  // namespace imbrel

@@ -7,6 +7,7 @@
 
 #include "document/current_stream.h"
 #include "pixels/color_modes.h"
+#include "pixels/float_samples.h"
 
 namespace imbrel {
 namespace {
@@ -118,6 +119,8 @@ void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t wi
         SpreadBits(row, width);
     } else if (document.bitDepth < 8) {
         SpreadSamples(row, width, document.bitDepth);
+    } else if (document.bitDepth == 32) {
+        LevelsToBytes(row, width, amounts ? LevelKind::Amount : LevelKind::Colour);
     }
     if (amounts && document.bitDepth < 8) StretchToBytes(row, width, document.bitDepth);
     if (document.colorMode == kColorModeCMYK) InvertBytes(row, DecodedRowBytes(document.bitDepth, width));

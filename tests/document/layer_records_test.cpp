@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "document/layer_records.h"
 #include "tests/document/parser_session.h"
@@ -120,6 +121,149 @@ const SectionCase kSectionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sections, LayerSectionTest, ::testing::ValuesIn(kSectionCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// The layers a layer block gives a document of 16 or 32 bits whose layer info holds none.
+struct BlockCase {
+    const char* name;
+    std::uint16_t depth;
+    std::function<void(Document&)> build;
+    ZelResult expected;
+    std::vector<std::string> layerNames;  // of the layers read, in order
+    CutAt cut = nullptr;
+};
+
+class LayerBlockTest : public LayersFixture, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(LayerBlockTest, TakesTheLayersOfTheFirstBlockOfTheDocumentsDepth) {
+    const BlockCase& c = GetParam();
+    Document source = docwriter::Rgb8(3, 2).depth(c.depth);
+    c.build(source);
+    document.bitDepth = static_cast<std::int16_t>(c.depth);
+    ASSERT_EQ(ReadLayersOf(source, c.cut), c.expected);
+    const Layout& layout = written.layout;
+    ASSERT_EQ(document.layerCount, static_cast<std::int16_t>(c.layerNames.size()));
+    for (std::size_t k = 0; k < c.layerNames.size(); ++k) EXPECT_EQ(document.layers[k].name, c.layerNames[k]);
+    if (c.expected != kZelOk) return;
+    if (c.layerNames.empty()) {
+        EXPECT_EQ(static_cast<std::size_t>(Position()), layout.composite) << "the stream ends at the section's end";
+        return;
+    }
+    // The channel data lies after the records, wherever they are.
+    EXPECT_EQ(static_cast<std::size_t>(document.layerChannelDataStart), layout.layerChannelData);
+    EXPECT_EQ(Position(), document.layerChannelDataStart);
+}
+
+// Two layers with a channel each; the channels store no rows, as any depth can hold that.
+void AddTwoLayers(Document& d) {
+    d.addLayer({0, 0, 3, 2}).name("one").channel(0, {});
+    d.addLayer({1, 1, 4, 3}).name("two").channel(0, {}).channel(1, {});
+}
+
+void LayersInBlock(Document& d, const char* key) {
+    AddTwoLayers(d);
+    d.layersInBlock(key);
+}
+
+// The data of a layer block holding one layer named `name`, as another document stores it.
+Bytes LayerBlockData(const std::string& name, std::uint16_t depth) {
+    Document other = docwriter::Rgb8(3, 2).depth(depth);
+    other.addLayer({0, 0, 1, 1}).name(name).channel(0, {});
+    other.layersInBlock("Ly16");
+    const docwriter::Written w = other.write();
+    const std::size_t end = w.layout.layers.at(0).channels.at(0).end;
+    return Bytes(w.bytes.begin() + static_cast<std::ptrdiff_t>(w.layout.layerBlockData),
+                 w.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+const BlockCase kBlockCases[] = {
+    {"Ly16InA16BitDocument", 16, [](Document& d) { LayersInBlock(d, "Ly16"); }, kZelOk, {"one", "two"}},
+    {"Ly32InA32BitDocument", 32, [](Document& d) { LayersInBlock(d, "Ly32"); }, kZelOk, {"one", "two"}},
+    {"Ly32InA16BitDocumentIsPassedOver", 16, [](Document& d) { LayersInBlock(d, "Ly32"); }, kZelOk, {}},
+    {"Ly16InA32BitDocumentIsPassedOver", 32, [](Document& d) { LayersInBlock(d, "Ly16"); }, kZelOk, {}},
+    {"Ly16InAn8BitDocumentIsNotLookedFor", 8, [](Document& d) { LayersInBlock(d, "Ly16"); }, kZelOk, {}},
+    {"OtherBlocksAndPaddingBefore", 16,
+     [](Document& d) {
+         d.taggedBlock("lnk2", Bytes(5, 0x4C)).signature = "XXXX";
+         d.taggedBlock("Lr16", Bytes(2, 0));
+         d.taggedBlock("none", {});
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {"one", "two"}},
+    {"GlobalMaskInfoBefore", 16,
+     [](Document& d) {
+         d.globalMaskInfo.content = Bytes(13, 0x55);
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {"one", "two"}},
+    {"ABlockReachingPastTheSectionEndsTheWalk", 16,
+     [](Document& d) {
+         d.taggedBlock("long", Bytes(4, 0)).lengthField = 0x1000;
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {}},
+    {"TheLayerBlockReachingPastTheSectionIsNotRead", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly16");
+         d.layerSection.cut = 30;
+     },
+     kZelOk, {}},
+    {"GlobalMaskInfoReachingPastTheSection", 16,
+     [](Document& d) {
+         d.globalMaskInfo.length = 0x10000;
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {}},
+    {"NoRoomForTheGlobalMaskInfo", 16, [](Document& d) { d.layerInfo.content = Bytes{0, 0}; }, kZelOk, {}},
+    {"LayerInfoOfLengthTwo", 16,
+     [](Document& d) {
+         d.layerInfo.content = Bytes{0, 3};
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {"one", "two"}},
+    {"LayerInfoOfCountZero", 16,
+     [](Document& d) {
+         d.layerInfo.content = Bytes{0, 0, 0, 0};
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {"one", "two"}},
+    {"LayerInfoRecordsWinOverTheBlock", 16,
+     [](Document& d) {
+         AddTwoLayers(d);
+         d.taggedBlock("Ly16", LayerBlockData("from the block", 16));
+     },
+     kZelOk, {"one", "two"}},
+    {"TheFirstOfTwoLayerBlocks", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly16");
+         d.taggedBlock("Ly16", LayerBlockData("second block", 16));
+     },
+     kZelOk, {"one", "two"}},
+    {"ABlockTooShortForItsCountHoldsNoLayers", 16,
+     [](Document& d) {
+         d.taggedBlock("Ly16", Bytes{0});
+         d.taggedBlock("Ly16", LayerBlockData("second block", 16));
+     },
+     kZelOk, {}},
+    {"ABlockCountOfMinusTwo", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly16");
+         d.layerCount(-2);
+     },
+     kZelOk, {"one", "two"}},
+    {"ABadRecordInTheBlockFailsTheSection", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly16");
+         d.layerAt(1).blendSignature("IMBX");
+     },
+     kZelErr_ReadFailed, {}},
+    {"CutInsideABlockHead", 16, [](Document& d) { LayersInBlock(d, "Ly16"); }, kZelErr_ReadFailed, {},
+     [](const Layout& l) { return l.taggedBlocks[0] + 7; }},
+    {"CutInsideTheGlobalMaskInfoLength", 16, [](Document& d) { LayersInBlock(d, "Ly16"); }, kZelErr_ReadFailed, {},
+     [](const Layout& l) { return l.globalMaskInfo + 2; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, LayerBlockTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 // One record built by the writer and what the parser must make of it.

@@ -16,12 +16,28 @@ using docwriter::GreyMode;
 using docwriter::IndexedMode;
 using docwriter::Rect;
 using docwriter::RgbMode;
+using e2e::LayerPlace;
 
 constexpr std::int32_t kLayer = 1;  // layer 0 comes first, so the layer's data follows another's
 
-// Every channel raw, packed or raw behind a table, and the three mixed within one layer.
-const std::vector<std::uint16_t> kCompressionSets[] = {
-    {docwriter::Raw}, {docwriter::Packed}, {2}, {docwriter::Packed, docwriter::Raw, 2}};
+// Every channel raw, packed, zip, raw behind a table (an unknown word) or, at the depths that have
+// it, zip with prediction; and the kinds mixed within one layer.
+std::vector<std::vector<std::uint16_t>> CompressionSets(std::uint16_t depth) {
+    using docwriter::Packed, docwriter::Raw, docwriter::Zip, docwriter::ZipPredicted;
+    std::vector<std::vector<std::uint16_t>> sets = {{Raw}, {Packed}, {Zip}, {Packed, Raw, Zip, 4}};
+    if (depth == 8 || depth == 16 || depth == 32) {
+        sets.push_back({ZipPredicted});
+        sets.push_back({ZipPredicted, Packed, Zip, Raw});
+    }
+    return sets;
+}
+
+// Documents of 16 and 32 bits keep their layers in the layer block as real ones do; the layer
+// info holds them as well as ever.
+std::vector<LayerPlace> PlacesFor(std::uint16_t depth) {
+    if (depth == 16 || depth == 32) return {LayerPlace::Block, LayerPlace::Info};
+    return {LayerPlace::Info};
+}
 
 // A layer 5 rows by 9 columns (a bitmap row ends inside a byte), away from the document's top left.
 constexpr Rect kBounds = {2, 3, 7, 12};
@@ -89,8 +105,12 @@ const LayerCase kCases[] = {
      {kPixelKindRGBA, 4}},
     {"RGB with the mask stored first and transparency last", RgbMode, 8, {-2, 0, 1, 2, -1}, false, std::nullopt,
      {kPixelKindRGBA, 4}},
-    {"RGB with a channel -3 read and placed nowhere", RgbMode, 8, {0, -3, 1, 2}, false, std::nullopt,
+    {"RGB with a channel -3 passed over and counted nowhere", RgbMode, 8, {0, -3, 1, 2}, false, std::nullopt,
+     {kPixelKindRGB, 3}},
+    {"RGB with a pixel mask and a second mask", RgbMode, 8, {-1, 0, 1, 2, -2, -3}, false, std::nullopt,
      {kPixelKindRGBA, 4}},
+    {"RGB 16 with a pixel mask and a second mask stored first", RgbMode, 16, {-3, -1, 0, 1, 2, -2}, false,
+     std::nullopt, {kPixelKindRGB16, 4}},
     {"RGB 16", RgbMode, 16, {0, 1, 2}, false, std::nullopt, {kPixelKindRGB16, 3}},
     {"RGB 16 with transparency", RgbMode, 16, {-1, 0, 1, 2}, false, std::nullopt, {kPixelKindRGB16, 4}},
     {"RGB 16 with transparency and mask", RgbMode, 16, {-1, 0, 1, 2, -2}, false, std::nullopt, {kPixelKindRGB16, 4}},
@@ -98,6 +118,19 @@ const LayerCase kCases[] = {
      {kPixelKindRGBA, 4}},
     {"RGB 16 with transparency to RGB 8", RgbMode, 16, {-1, 0, 1, 2}, false, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"RGB 16 with only a mask to RGBA 8", RgbMode, 16, {0, 1, 2, -2}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"grey 32", GreyMode, 32, {0}, false, std::nullopt, {kPixelKindIndexed, 1}},
+    {"grey 32 with transparency and mask", GreyMode, 32, {-1, 0, -2}, true, std::nullopt,
+     {kPixelKindIndexedAlpha, 2}},
+    {"grey 32 with only a mask to RGBA", GreyMode, 32, {0, -2}, false, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"duotone 32 with transparency to RGB", DuotoneMode, 32, {-1, 0}, true, kPixelKindRGB, {kPixelKindRGB, 3}},
+    {"RGB 32", RgbMode, 32, {0, 1, 2}, false, std::nullopt, {kPixelKindRGB, 3}},
+    {"RGB 32 with transparency and mask", RgbMode, 32, {-1, 0, 1, 2, -2}, false, std::nullopt, {kPixelKindRGBA, 4}},
+    {"RGB 32 with transparency and mask to RGB", RgbMode, 32, {-1, 0, 1, 2, -2}, false, kPixelKindRGB,
+     {kPixelKindRGB, 3}},
+    {"RGB 32 asked for RGB 16: bytes as offered", RgbMode, 32, {-1, 0, 1, 2}, false, kPixelKindRGB16,
+     {kPixelKindRGBA, 4}},
+    {"RGB 32 with a second mask, colours out of order", RgbMode, 32, {2, -3, 0, -1, 1}, false, std::nullopt,
+     {kPixelKindRGBA, 4}},
     {"CMYK", CmykMode, 8, {0, 1, 2, 3}, false, std::nullopt, {kPixelKindCMYK, 4}},
     {"CMYK to RGB", CmykMode, 8, {0, 1, 2, 3}, false, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"CMYK with transparency", CmykMode, 8, {-1, 0, 1, 2, 3}, false, std::nullopt, {kPixelKindCMYK, 5}},
@@ -123,11 +156,14 @@ class LayerImport : public ImportTest {
 protected:
     void ExpectLayer(const Source& source, bool transparencyProtected, std::optional<std::int32_t> target,
                      const Delivered& delivered) {
-        for (const std::vector<std::uint16_t>& compressions : kCompressionSets) {
-            SCOPED_TRACE(testing::Message() << "first compression " << compressions[0] << " of "
-                                            << compressions.size());
-            const docwriter::Bytes bytes = LayerDocument(source, transparencyProtected, compressions).bytes();
-            ExpectDelivered(bytes, kLayer, source, target, delivered);
+        for (const LayerPlace place : PlacesFor(source.depth)) {
+            for (const std::vector<std::uint16_t>& compressions : CompressionSets(source.depth)) {
+                SCOPED_TRACE(testing::Message() << (place == LayerPlace::Block ? "in the layer block" : "in the layer info")
+                                                << ", first compression " << compressions[0] << " of "
+                                                << compressions.size());
+                const docwriter::Bytes bytes = LayerDocument(source, transparencyProtected, compressions, place).bytes();
+                ExpectDelivered(bytes, kLayer, source, target, delivered);
+            }
         }
     }
 };
@@ -180,6 +216,7 @@ TEST_F(LayerImport, MasksAtEveryPlaceAndSetting) {
         {GreyMode, 8, {0, -2}, kPixelKindIndexedAlpha, {kPixelKindIndexedAlpha, 2}},
         {RgbMode, 16, {0, 1, 2, -2}, kPixelKindRGBA, {kPixelKindRGBA, 4}},
         {RgbMode, 16, {-1, 0, 1, 2, -2}, kPixelKindRGB16, {kPixelKindRGB16, 4}},
+        {RgbMode, 32, {-1, 0, 1, 2, -2}, kPixelKindRGBA, {kPixelKindRGBA, 4}},
         {CmykMode, 8, {-1, 0, 1, 2, 3, -2}, kPixelKindCMYK, {kPixelKindCMYK, 5}},
         {CmykMode, 8, {0, 1, 2, 3, -2}, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     };
@@ -205,6 +242,9 @@ TEST_F(LayerImport, LayersAtEveryPlace) {
         {"more rows than a signed 16-bit counter holds", {-10, 1, 33000, 3}},
         {"no rows", {4, 4, 4, 9}},
         {"no columns", {4, 4, 8, 4}},
+        {"bottom above top: no rows", {6, 2, 3, 9}},
+        {"right left of left: no columns", {2, 9, 6, 5}},
+        {"as a real document stores an empty layer", {0, 0, -1, 0}},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.name);
@@ -228,7 +268,7 @@ TEST_F(LayerImport, OneReaderImportsLayersAndTheCompositeInTurn) {
     composite.depth = 8;
     composite.bounds = {0, 0, 12, 16};
     for (const docwriter::Plane& plane : doc.composite.planes) {
-        SourceChannel channel{static_cast<std::int16_t>(composite.channels.size()), {}};
+        SourceChannel channel{static_cast<std::int16_t>(composite.channels.size()), {}, {}};
         for (std::size_t i = 0; i < plane.size(); ++i) channel.samples.push_back(plane[i]);
         composite.channels.push_back(channel);
     }

@@ -3,6 +3,7 @@
 #include "tests/e2e/reference_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/zel_media_services.h"
 
@@ -43,9 +44,20 @@ std::uint32_t Product(std::uint32_t a, std::uint32_t b, std::uint32_t full) {
     return static_cast<std::uint32_t>((2 * std::uint64_t{a} * b + full) / (2 * std::uint64_t{full}));
 }
 
-// A stored amount at the delivered sample size: 16-bit samples give their high byte in 8-bit pixels,
-// samples of fewer bits span 0..255 (at depth 1 a set bit is none, as it is black in the table).
-std::uint32_t Level(const Source& source, const Delivered& delivered, std::uint32_t stored) {
+// A light level as a byte: clamped to 0..1 (NaN as 0), through the sRGB curve for a colour.
+std::uint32_t LevelByte(float level, bool colour) {
+    double v = std::isnan(level) ? 0.0 : std::clamp<double>(level, 0.0, 1.0);
+    if (colour) v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return static_cast<std::uint32_t>(std::floor(255 * v + 0.5));
+}
+
+// Sample i of a channel at the delivered sample size: 16-bit samples give their high byte in 8-bit
+// pixels, samples of fewer bits are amounts spanning 0..255 (at depth 1 a set bit is none, as it
+// is black in the table), light levels bytes (a colour's through the sRGB curve).
+std::uint32_t Level(const Source& source, const Delivered& delivered, const SourceChannel& channel, std::size_t i,
+                    bool colour) {
+    if (source.depth == 32) return LevelByte(channel.levels.at(i), colour);
+    const std::uint32_t stored = channel.samples.at(i);
     if (Wide(delivered)) return stored;
     if (source.depth == 16) return stored >> 8;
     if (source.depth == 1) return stored != 0 ? 0 : 255;
@@ -56,10 +68,16 @@ std::uint32_t Level(const Source& source, const Delivered& delivered, std::uint3
     return stored;
 }
 
-// The colour-table index a stored sample stands for: at depth 1 a set bit is black, entry 0.
-std::uint32_t IndexOf(const Source& source, std::uint32_t stored) {
+// The colour-table index sample i stands for: at depth 1 a set bit is black, entry 0.
+std::uint32_t IndexOf(const Source& source, const SourceChannel& channel, std::size_t i) {
+    if (source.depth == 32) return LevelByte(channel.levels.at(i), true);
+    const std::uint32_t stored = channel.samples.at(i);
     if (source.depth == 1) return stored != 0 ? 0 : 1;
     return source.depth == 16 ? stored >> 8 : stored;
+}
+
+std::size_t SampleCount(const SourceChannel& channel) {
+    return channel.levels.empty() ? channel.samples.size() : channel.levels.size();
 }
 
 std::int32_t RampLength(std::uint16_t depth) { return depth >= 8 ? 256 : 1 << depth; }
@@ -139,7 +157,7 @@ const SourceChannel* ChannelWithId(const Source& source, std::int16_t id) {
 // An ink the source does not store is not there.
 void PlaceCmykAsRgb(const Source& source, const Delivered& delivered, Pixels& pixels) {
     auto ink = [&](const SourceChannel* channel, std::size_t i) {
-        return channel == nullptr ? 0 : 255 - static_cast<std::int32_t>(Level(source, delivered, channel->samples[i]));
+        return channel == nullptr ? 0 : 255 - static_cast<std::int32_t>(Level(source, delivered, *channel, i, true));
     };
     const SourceChannel* black = ChannelWithId(source, 3);
     const std::size_t width = source.bounds.Width();
@@ -165,23 +183,22 @@ void PlaceColorChannel(const Source& source, const Delivered& delivered, const S
                                                                              : 1;
     const std::int32_t deliveredColors = ColorSamples(delivered.kind);
     if (fromCmyk && channel.id < 4) return;  // placed by PlaceCmykAsRgb
-    for (std::size_t i = 0; i < channel.samples.size(); ++i) {
+    for (std::size_t i = 0; i < SampleCount(channel); ++i) {
         const std::size_t row = i / width;
         const std::size_t column = i % width;
-        const std::uint32_t stored = channel.samples[i];
         if ((fromTable || fromBitmap) && channel.id == 0) {
-            const ColorEntry16 entry = TableEntry(source, static_cast<std::int32_t>(IndexOf(source, stored)));
+            const ColorEntry16 entry = TableEntry(source, static_cast<std::int32_t>(IndexOf(source, channel, i)));
             for (std::int32_t c = 0; c < 3; ++c) pixels.Put(row, column, c, entry[c] >> 8);
             continue;
         }
         if ((source.mode == docwriter::BitmapMode || IndexMode(source.mode)) && channel.id == 0) {
-            pixels.Put(row, column, 0, IndexOf(source, stored));
+            pixels.Put(row, column, 0, IndexOf(source, channel, i));
             continue;
         }
         const std::int32_t sample =
             channel.id < documentColors ? channel.id : channel.id - documentColors + deliveredColors;
         if (sample >= delivered.samples) continue;
-        std::uint32_t value = Level(source, delivered, stored);
+        std::uint32_t value = Level(source, delivered, channel, i, channel.id < documentColors);
         // Delivered CMYK holds ink amounts, the inverse of what is stored.
         if (source.mode == docwriter::CmykMode && !fromCmyk) value = Full(delivered) - value;
         pixels.Put(row, column, sample, value);
@@ -202,7 +219,7 @@ std::uint32_t MaskValue(const Source& source, const Delivered& delivered, const 
     const std::int64_t y = source.bounds.top + static_cast<std::int64_t>(row);
     const std::int64_t x = source.bounds.left + static_cast<std::int64_t>(column);
     if (y >= top && y < top + height && x >= left && x < left + width) {
-        return Level(source, delivered, channel.samples.at(static_cast<std::size_t>((y - top) * width + (x - left))));
+        return Level(source, delivered, channel, static_cast<std::size_t>((y - top) * width + (x - left)), false);
     }
     return Wide(delivered) ? mask.defaultColor * 257u : mask.defaultColor;
 }
@@ -218,7 +235,7 @@ void PlaceAlphaChannel(const Source& source, const Delivered& delivered, const S
     for (std::size_t row = 0; row < source.bounds.Height(); ++row) {
         for (std::size_t column = 0; column < width; ++column) {
             std::uint32_t value = mask ? MaskValue(source, delivered, channel, row, column)
-                                       : Level(source, delivered, channel.samples[row * width + column]);
+                                       : Level(source, delivered, channel, row * width + column, false);
             // Delivered CMYK keeps every channel inverted; RGB made from CMYK gets alpha as stored.
             if (source.mode == docwriter::CmykMode && delivered.kind == kPixelKindCMYK) value = full - value;
             if (mask && source.mask->inverted) value = full - value;

@@ -11,11 +11,12 @@
 
 namespace e2e {
 
-// One stored channel: its id (a composite plane's index) and its samples, row after row. A user
-// mask's samples cover the mask rectangle.
+// One stored channel: its id (a composite plane's index) and its samples, row after row: integer
+// samples, or light levels at depth 32. A user mask's samples cover the mask rectangle.
 struct SourceChannel {
     std::int16_t id = 0;
     std::vector<std::uint16_t> samples;
+    std::vector<float> levels;
 };
 
 // A layer's user mask settings.

@@ -1,6 +1,8 @@
 // Patterned sources and the writer's documents that hold them.
 #include "tests/e2e/source_documents.h"
 
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace e2e {
@@ -46,6 +48,16 @@ std::uint32_t Seed(std::uint16_t mode, std::size_t channel) {
     return 31u * mode + 7u * static_cast<std::uint32_t>(channel) + 1u;
 }
 
+// A channel of patterned samples, or levels at depth 32.
+SourceChannel Patterned(std::int16_t id, std::size_t count, std::uint16_t depth, std::uint32_t seed) {
+    if (depth == 32) return {id, {}, LevelPattern(count, seed)};
+    return {id, Pattern(count, depth, seed), {}};
+}
+
+Plane PlaneOf(const SourceChannel& channel) {
+    return channel.levels.empty() ? Plane(channel.samples) : Plane(channel.levels);
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> Pattern(std::size_t count, std::uint16_t depth, std::uint32_t seed) {
@@ -72,6 +84,21 @@ std::vector<std::uint16_t> Pattern(std::size_t count, std::uint16_t depth, std::
     return samples;
 }
 
+std::vector<float> LevelPattern(std::size_t count, std::uint32_t seed) {
+    static constexpr float kEdges[] = {0.0f, 1.0f, 0.0031308f, 0.0031309f, -0.25f, 1.5f,
+                                       std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                                       -0.0f, 0.5f};
+    std::vector<float> levels;
+    levels.reserve(count);
+    std::size_t edge = seed;
+    for (const std::uint16_t sample : Pattern(count, 16, seed)) {
+        // Every seventh distinct value is an edge; the rest spread over 0..1.
+        levels.push_back(sample % 7 == 0 ? kEdges[edge++ % std::size(kEdges)] : static_cast<float>(sample) / 65535.0f);
+    }
+    return levels;
+}
+
 Source CompositeSource(std::uint16_t mode, std::uint16_t depth, std::uint32_t columns, std::uint32_t rows,
                        std::int16_t channels) {
     Source source;
@@ -79,7 +106,7 @@ Source CompositeSource(std::uint16_t mode, std::uint16_t depth, std::uint32_t co
     source.depth = depth;
     source.bounds = {0, 0, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(columns)};
     for (std::int16_t i = 0; i < channels; ++i) {
-        source.channels.push_back({i, Pattern(std::size_t{rows} * columns, depth, Seed(mode, i))});
+        source.channels.push_back(Patterned(i, std::size_t{rows} * columns, depth, Seed(mode, i)));
     }
     if (mode == docwriter::IndexedMode) source.colorTable = TestColorTable();
     return source;
@@ -96,7 +123,7 @@ Source LayerSource(std::uint16_t mode, std::uint16_t depth, Rect bounds, const s
         if (ids[i] == docwriter::UserMask && !mask) throw std::invalid_argument("a -2 entry needs mask settings");
         const std::size_t count = ids[i] == docwriter::UserMask ? mask->rect.Width() * mask->rect.Height()
                                                                  : bounds.Width() * bounds.Height();
-        source.channels.push_back({ids[i], Pattern(count, depth, Seed(mode, i + 10))});
+        source.channels.push_back(Patterned(ids[i], count, depth, Seed(mode, i + 10)));
     }
     if (mode == docwriter::IndexedMode) source.colorTable = TestColorTable();
     return source;
@@ -107,25 +134,30 @@ docwriter::Document CompositeDocument(const Source& source, std::uint16_t compre
                             static_cast<std::uint32_t>(source.bounds.Height()),
                             static_cast<std::uint16_t>(source.channels.size()));
     AddColorModeData(source, doc);
-    for (const SourceChannel& channel : source.channels) doc.composite.planes.emplace_back(channel.samples);
+    for (const SourceChannel& channel : source.channels) doc.composite.planes.push_back(PlaneOf(channel));
     doc.composite.compression = compression;
     return doc;
 }
 
 docwriter::Document LayerDocument(const Source& source, bool transparencyProtected,
-                                  const std::vector<std::uint16_t>& compressions) {
+                                  const std::vector<std::uint16_t>& compressions, LayerPlace place) {
     const std::int16_t colors = DocumentColors(source.mode);
     docwriter::Document doc(source.mode, source.depth, kDocumentColumns, kDocumentRows,
                             static_cast<std::uint16_t>(colors));
     AddColorModeData(source, doc);
     for (std::int16_t i = 0; i < colors; ++i) {
         const std::size_t samples = std::size_t{kDocumentColumns} * kDocumentRows;
-        doc.composite.planes.emplace_back(Pattern(samples, source.depth, 99u + static_cast<std::uint32_t>(i)));
+        doc.composite.planes.push_back(PlaneOf(Patterned(i, samples, source.depth, 99u + static_cast<std::uint32_t>(i))));
     }
     doc.composite.compression = docwriter::Packed;
+    if (place == LayerPlace::Block) {
+        doc.globalMaskInfo.content = Bytes(5, 0x33);
+        doc.taggedBlock("lnk2", Bytes(3, 0x44));
+        doc.layersInBlock(source.depth == 32 ? "Ly32" : "Ly16");
+    }
 
     docwriter::Layer& before = doc.addLayer({1, 1, 3, 4});
-    before.channel(0, Plane(Pattern(6, source.depth, 77u)), docwriter::Packed);
+    before.channel(0, PlaneOf(Patterned(0, 6, source.depth, 77u)), docwriter::Packed);
 
     docwriter::Layer& layer = doc.addLayer(source.bounds);
     layer.transparencyProtected(transparencyProtected);
@@ -133,11 +165,11 @@ docwriter::Document LayerDocument(const Source& source, bool transparencyProtect
         const SourceChannel& channel = source.channels[i];
         const std::uint16_t compression = compressions.at(i % compressions.size());
         if (channel.id != docwriter::UserMask) {
-            layer.channel(channel.id, Plane(channel.samples), compression);
+            layer.channel(channel.id, PlaneOf(channel), compression);
             continue;
         }
         const SourceMask& settings = *source.mask;
-        layer.userMask(settings.rect, Plane(channel.samples), compression)
+        layer.userMask(settings.rect, PlaneOf(channel), compression)
             .defaultColor(settings.defaultColor)
             .relative(settings.relative)
             .disabled(settings.disabled)

@@ -15,7 +15,16 @@ namespace e2e {
 // of runs; `seed` makes channels differ.
 std::vector<std::uint16_t> Pattern(std::size_t count, std::uint16_t depth, std::uint32_t seed);
 
-// A composite of `channels` patterned planes; indexed sources get a colour table.
+// Light levels in the same stretches, mostly inside 0..1 with the edges of the conversion among
+// them: 0, 1, the end of the curve's straight part, values below 0 and above 1, infinities, NaNs
+// and denormals.
+std::vector<float> LevelPattern(std::size_t count, std::uint32_t seed);
+
+// Where a layer document keeps its layers: in the layer info, or in the layer block of its depth.
+enum class LayerPlace { Info, Block };
+
+// A composite of `channels` patterned planes (light levels at depth 32); indexed sources get a
+// colour table.
 Source CompositeSource(std::uint16_t mode, std::uint16_t depth, std::uint32_t columns, std::uint32_t rows,
                        std::int16_t channels);
 
@@ -27,8 +36,10 @@ Source LayerSource(std::uint16_t mode, std::uint16_t depth, docwriter::Rect boun
 docwriter::Document CompositeDocument(const Source& source, std::uint16_t compression);
 
 // A document whose layer 1 is `source`; layer 0 and the composite are there so that the layer's data
-// lies after another layer's. Channel i of the layer is stored with compressions[i % size].
+// lies after another layer's. Channel i of the layer is stored with compressions[i % size]. In a
+// layer block, a tagged block of another key comes before it.
 docwriter::Document LayerDocument(const Source& source, bool transparencyProtected,
-                                  const std::vector<std::uint16_t>& compressions);
+                                  const std::vector<std::uint16_t>& compressions,
+                                  LayerPlace place = LayerPlace::Info);
 
 }  // namespace e2e

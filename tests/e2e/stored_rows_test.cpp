@@ -31,7 +31,8 @@ const std::vector<StoredRow> kPackedRows = {
     {{0x05, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}},
 };
 
-// Rows behind a table but stored raw (compression 2): taken as they are.
+// Rows behind a table but stored raw (a word above 1; in a layer above 3, as 2 and 3 are zip
+// streams there): taken as they are.
 const std::vector<StoredRow> kTabledRawRows = {
     {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
     {{7, 8, 9}, {7, 8, 9, 0, 0, 0}},                               // shorter than the row
@@ -40,10 +41,11 @@ const std::vector<StoredRow> kTabledRawRows = {
 };
 
 struct Storing {
-    std::uint16_t compression;
+    std::uint16_t compression;       // of the composite
+    std::uint16_t layerCompression;  // of a layer channel
     const std::vector<StoredRow>& rows;
 };
-const Storing kStorings[] = {{docwriter::Packed, kPackedRows}, {2, kTabledRawRows}};
+const Storing kStorings[] = {{docwriter::Packed, docwriter::Packed, kPackedRows}, {2, 4, kTabledRawRows}};
 
 // A greyscale source whose one channel holds the decoded rows.
 Source DecodedSource(const std::vector<StoredRow>& rows, docwriter::Rect bounds) {
@@ -51,7 +53,7 @@ Source DecodedSource(const std::vector<StoredRow>& rows, docwriter::Rect bounds)
     source.mode = docwriter::GreyMode;
     source.depth = 8;
     source.bounds = bounds;
-    SourceChannel channel{0, {}};
+    SourceChannel channel{0, {}, {}};
     for (const StoredRow& row : rows) {
         channel.samples.insert(channel.samples.end(), row.decoded.begin(), row.decoded.end());
     }
@@ -62,7 +64,7 @@ Source DecodedSource(const std::vector<StoredRow>& rows, docwriter::Rect bounds)
 class StoredRows : public ImportTest {};
 
 TEST_F(StoredRows, CompositeRowsDecodeAsStored) {
-    for (const auto& [compression, rows] : kStorings) {
+    for (const auto& [compression, layerCompression, rows] : kStorings) {
         SCOPED_TRACE(testing::Message() << "compression " << compression);
         const auto height = static_cast<std::uint32_t>(rows.size());
         docwriter::Document doc = docwriter::Grey(kColumns, height);
@@ -75,7 +77,7 @@ TEST_F(StoredRows, CompositeRowsDecodeAsStored) {
 }
 
 TEST_F(StoredRows, LayerRowsDecodeAsStoredAndTheNextChannelStartsAfterThem) {
-    for (const auto& [compression, rows] : kStorings) {
+    for (const auto& [compositeCompression, compression, rows] : kStorings) {
         SCOPED_TRACE(testing::Message() << "compression " << compression);
         const auto height = static_cast<std::int32_t>(rows.size());
         const docwriter::Rect bounds = {1, 2, 1 + height, 2 + static_cast<std::int32_t>(kColumns)};
@@ -86,7 +88,7 @@ TEST_F(StoredRows, LayerRowsDecodeAsStoredAndTheNextChannelStartsAfterThem) {
         for (std::size_t r = 0; r < rows.size(); ++r) grey.storedRows[r] = rows[r].stored;
         // A transparency channel after the edited one: it is found only if the rows were passed correctly.
         Source source = DecodedSource(rows, bounds);
-        SourceChannel transparency{docwriter::Transparency, {}};
+        SourceChannel transparency{docwriter::Transparency, {}, {}};
         for (std::size_t i = 0; i < kColumns * rows.size(); ++i) {
             transparency.samples.push_back(static_cast<std::uint16_t>((i * 29 + 3) % 256));
         }

@@ -56,6 +56,11 @@ const Edge kEdges[] = {
      std::nullopt, kZelErr_NoMemory, 0x3FFFFFFF},
     {"16-bit row of 2 x 2^31 / 2 decoded bytes", [] { return docwriter::Grey(0x40000000, 1, 16); }, std::nullopt,
      kZelErr_NoMemory, kColorTableBytes},
+    // Light levels take four bytes each as stored, one each decoded.
+    {"32-bit row of 4 x (2^31 / 4 - 1) stored bytes", [] { return docwriter::Grey(0x1FFFFFFF, 1, 32); },
+     std::nullopt, kZelErr_NoMemory, 0x1FFFFFFF},
+    {"32-bit row of 4 x 2^31 / 4 stored bytes", [] { return docwriter::Grey(0x20000000, 1, 32); }, std::nullopt,
+     kZelErr_NoMemory, kColorTableBytes},
     {"mask rows of 2^31 - 1 columns", [] { return MaskedLayer({0, 0, 1, kLargest}, docwriter::Raw); }, 0,
      kZelErr_NoMemory, kLargest},
     {"mask rows of 2^31 columns", [] { return MaskedLayer({0, -1, 1, kLargest}, docwriter::Raw); }, 0,

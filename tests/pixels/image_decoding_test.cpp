@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "document/layer_records.h"
 #include "pixels/format_negotiation.h"
 #include "pixels/placement.h"
-#include "tests/pixels/pixel_fixture.h"
+#include "tests/pixels/decode_fixture.h"
 #include "tests/support/document_writer.h"
 
 namespace pixels_test {
@@ -20,49 +21,6 @@ namespace {
 
 using docwriter::Bytes;
 using docwriter::Plane;
-
-constexpr std::int32_t kComposite = -1;
-
-class ImageDecodingTest : public PixelTest {
-protected:
-    // Parses the document, selects the image, converts it for `target` and decodes it. The block's
-    // bytes land in `pixels`; the block is given back.
-    ZelResult Decode(const Bytes& bytes, std::int32_t layer, std::int32_t target, Bytes* pixels = nullptr) {
-        StreamOver(bytes);
-        ZelResult result = imbrel::ReadHeader(document);
-        if (result == 0) result = imbrel::ReadColorModeData(document);
-        if (result == 0) result = imbrel::ReadImageResources(document);
-        if (result == 0) result = imbrel::ReadLayerSection(document);
-        EXPECT_EQ(result, 0) << "the head parses";
-        hostapp::PropertyBag* selection = nullptr;
-        if (layer != kComposite) {
-            selection = host.NewBag();
-            selection->PutValue(kZelValueInt32, &layer, sizeof layer, "kZelSelectorKey_layerIndex");
-        }
-        result = imbrel::SelectLayerFormat(document, selection, layout);
-        if (selection != nullptr) selection->Release();
-        EXPECT_EQ(result, 0) << "the image negotiates";
-        EXPECT_EQ(imbrel::ConvertFormat(document, target, layout.pixels), 0);
-        return DecodeConverted(pixels);
-    }
-
-    ZelResult DecodeConverted(Bytes* pixels) {
-        ZelBlock block = 0;
-        const ZelResult result = imbrel::DecodeImage(document, layout.pixels, &block);
-        if (block != 0) {
-            const auto* bytes = static_cast<const std::uint8_t*>(host.MemoryBlocks()->LockBlock(block));
-            const std::size_t size = static_cast<std::size_t>(layout.pixels.rows) * layout.pixels.rowBytes;
-            if (pixels != nullptr) pixels->assign(bytes, bytes + size);
-            host.MemoryBlocks()->FreeBlock(block);
-        } else if (pixels != nullptr) {
-            pixels->clear();
-        }
-        EXPECT_EQ(host.Counts().liveBlocks, document.colorTableBlock != 0 ? 1 : 0) << "only the colour table stays";
-        return result;
-    }
-
-    imbrel::PixelLayout layout{};
-};
 
 // Samples 0, 1, 2, ... offset by `base`, for a plane of `count` samples.
 Plane Counting(std::size_t count, std::uint8_t base, std::uint8_t stride = 1) {
@@ -140,12 +98,19 @@ TEST_F(ImageDecodingTest, LayerChannelsGoWhereTheirIdsSay) {
          4, {255, 200, 100, 0}},
         {"no transparency: no alpha sample",
          [](docwriter::Layer& l) { l.channel(0, kRed).channel(1, kGreen).channel(2, kBlue); }, 3, {}},
-        {"an id -3 channel is placed nowhere",
+        {"an id -3 channel is placed nowhere and takes no sample",
          [](docwriter::Layer& l) {
              l.channel(-1, kAlpha).channel(-3, Plane(Bytes(4, 0x99)), docwriter::Packed);
              l.channel(0, kRed).channel(1, kGreen).channel(2, kBlue);
          },
-         5, {255, 200, 100, 0}},
+         4, {255, 200, 100, 0}},
+        {"a second mask after the user mask is passed over",
+         [](docwriter::Layer& l) {
+             l.channel(-1, kAlpha).channel(0, kRed).channel(1, kGreen).channel(2, kBlue);
+             l.userMask({0, 1, 2, 2}, Plane(Bytes{128, 51}), docwriter::Zip).defaultColor(200);
+             l.channel(-3, Plane(Bytes(4, 0)), docwriter::ZipPredicted);
+         },
+         4, {200, 100, 78, 0}},
         {"a disabled mask is passed over",
          [](docwriter::Layer& l) {
              l.channel(-1, kAlpha).channel(0, kRed).channel(1, kGreen);
@@ -375,21 +340,23 @@ TEST_F(DecodeLimitsTest, LayerRectangles) {
         {"smallest block too large", 0, 0, 2, 1 << 30, false},
         {"largest table", 0, 0, kMax / 2, 1, true},
         {"smallest table too large", 0, 0, 1 << 30, 1, false},
-        {"bottom above top", 5, 0, 4, 1, false},
-        {"right left of left", 0, 5, 1, 4, false},
+        {"bottom above top: empty", 5, 0, 4, 1, false},
+        {"right left of left: empty", 0, 5, 1, 4, false},
         {"width beyond 32 bits", 0, kMin, 1, 1, false},
         {"height beyond 32 bits", kMin, 0, kMax, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AddLayer(c.top, c.left, c.bottom, c.right);
-        // The description of what the negotiation could describe; the rest is refused before it is looked at.
-        const std::int64_t rows = std::int64_t{c.bottom} - c.top;
-        const std::int64_t columns = std::int64_t{c.right} - c.left;
-        const bool describable = rows >= 0 && rows <= kMax && columns >= 0 && columns <= kMax;
+        // The description of what the negotiation could describe (inverted bounds are an empty
+        // layer); the rest is refused before it is looked at.
+        const std::int64_t rows = std::max<std::int64_t>(std::int64_t{c.bottom} - c.top, 0);
+        const std::int64_t columns = std::max<std::int64_t>(std::int64_t{c.right} - c.left, 0);
+        const bool describable = rows <= kMax && columns <= kMax;
+        const bool empty = rows == 0 || columns == 0;
         EXPECT_EQ(DecodeSized(describable ? static_cast<std::int32_t>(rows) : 0,
                               describable ? static_cast<std::int32_t>(columns) : 0, 1),
-                  kZelErr_NoMemory);
+                  empty ? 0 : kZelErr_NoMemory);
         EXPECT_EQ(BlockRequested(), c.fits);
         document.GiveBackLayers();
     }

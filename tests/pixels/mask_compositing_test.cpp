@@ -74,7 +74,8 @@ protected:
         const imbrel::SampleTarget target{c.multiply ? Placement::Multiply : Placement::Store, c.inverted != reversed,
                                           1};
         const std::vector<std::uint8_t> table(c.table.begin(), c.table.end());
-        return imbrel::DecodeMaskChannel(document, frame, target, table.empty() ? nullptr : table.data(), layer);
+        const imbrel::RowSource rows{imbrel::RowStorage::Stored, table.empty() ? nullptr : table.data()};
+        return imbrel::DecodeMaskChannel(document, frame, target, rows, layer);
     }
 
     static std::vector<Bytes> AlphaRows(const std::vector<std::uint8_t>& block, std::int32_t columns) {

@@ -1,6 +1,9 @@
 // Layer property dictionaries: every key with its type, size, order and value, refusals, and selection by them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "tests/reader/dictionary_values.h"
 #include "tests/reader/reader_fixture.h"
 
@@ -80,6 +83,58 @@ TEST_F(LayerProperties, EveryKeyOfAPlainAndAMaskedLayer) {
         ExpectValues(bag, *expected[index]);
         bag->Release();
     }
+}
+
+// Documents of 16 and 32 bits keep their layers in a tagged block after the layer info; its layers
+// are the document's for the count, the dictionaries and the selection.
+TEST_F(LayerProperties, LayersOfALayerBlockAreTheDocumentsLayers) {
+    for (const auto& [depth, key] : {std::pair{16, "Ly16"}, std::pair{32, "Ly32"}}) {
+        SCOPED_TRACE(key);
+        docwriter::Document doc = TwoLayers();
+        doc.depth(static_cast<std::uint16_t>(depth)).taggedBlock("lnk2", docwriter::Bytes(9, 1));
+        doc.layersInBlock(key);
+        if (depth == 32) {
+            // The planes' samples do not matter here, but 32-bit samples are light levels.
+            for (std::size_t k = 0; k < 2; ++k) {
+                for (std::size_t i = 0; i < doc.layerAt(k).channelCount(); ++i) doc.layerAt(k).channelAt(i).plane = {};
+            }
+        }
+        ASSERT_EQ(SetDocument(doc), 0);
+        std::int32_t count = 0;
+        ASSERT_EQ(reader->GetLayerCount(&count), 0);
+        EXPECT_EQ(count, 2);
+        const std::vector<Expected>* expected[] = {&kPlainLayer, &kMaskedLayer};
+        for (std::int32_t index = 0; index < 2; ++index) {
+            IZelPropertyBag* bag = nullptr;
+            ASSERT_EQ(reader->GetLayerProperties(index, nullptr, &bag), 0);
+            SCOPED_TRACE(testing::Message() << "layer " << index);
+            ExpectValues(bag, *expected[index]);
+            EXPECT_EQ(reader->SelectLayer(bag), 0);
+            bag->Release();
+        }
+    }
+}
+
+// The dictionary reports a layer as stored: inverted bounds, and every channel entry, those that
+// are neither colour nor alpha included.
+TEST_F(LayerProperties, InvertedBoundsAndSecondMasksAreReportedAsStored) {
+    docwriter::Document doc = docwriter::Rgb8(8, 8);
+    docwriter::Layer& layer = doc.addLayer({0, 0, -1, 0});
+    layer.channel(-1, {}).channel(0, {}).channel(1, {}).channel(2, {}).userMask({0, 0, 2, 2}, Filled(4));
+    layer.channel(-3, {});
+    ASSERT_EQ(SetDocument(doc), 0);
+    IZelPropertyBag* bag = nullptr;
+    ASSERT_EQ(reader->GetLayerProperties(0, nullptr, &bag), 0);
+    const auto* values = static_cast<hostapp::PropertyBag*>(bag);
+    const hostapp::BagValue* bounds = values->Find("kZelSelectorKey_layerBounds");
+    ASSERT_NE(bounds, nullptr);
+    std::int32_t sides[4] = {};
+    ASSERT_EQ(bounds->bytes.size(), sizeof sides);
+    std::memcpy(sides, bounds->bytes.data(), sizeof sides);
+    EXPECT_EQ(std::vector<std::int32_t>(sides, sides + 4), (std::vector<std::int32_t>{0, 0, -1, 0}));
+    EXPECT_EQ(values->Int32("kZelSelectorKey_numChannels"), 6);
+    EXPECT_EQ(reader->SelectLayer(bag), 0) << "an empty layer can be selected";
+    bag->Release();
 }
 
 TEST_F(LayerProperties, AMaskDisabledByItsFlagsStillReportsItsKeys) {

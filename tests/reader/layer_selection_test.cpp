@@ -49,6 +49,7 @@ TEST_F(LayerSelection, DictionaryWithoutAReadableIndexIsRefused) {
     }
 }
 
+// Inverted bounds make an empty layer; sizes beyond 32 bits no image can have.
 TEST_F(LayerSelection, BoundsNoImageCanHaveAreRefused) {
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -56,13 +57,16 @@ TEST_F(LayerSelection, BoundsNoImageCanHaveAreRefused) {
         const char* what;
         std::int32_t top, left, bottom, right;
         ZelResult result;
+        std::int32_t rows, columns;  // announced on success
     } cases[] = {
-        {"from the lowest column", 0, kMin, 1, kMin + 0x20000000, 0},
-        {"empty", 3, 3, 3, 3, 0},
+        {"from the lowest column", 0, kMin, 1, kMin + 0x20000000, 0, 1, 0x20000000},
+        {"empty", 3, 3, 3, 3, 0, 0, 0},
         {"width beyond 32 bits", 0, kMin, 1, kMax, kZelErr_NoMemory},
         {"height beyond 32 bits", kMin, 0, kMax, 1, kZelErr_NoMemory},
-        {"right left of left", 0, 5, 1, 4, kZelErr_NoMemory},
-        {"bottom above top", 5, 0, 4, 1, kZelErr_NoMemory},
+        {"right left of left: no columns", 0, 5, 1, 4, 0, 1, 0},
+        {"bottom above top: no rows", 5, 0, 4, 1, 0, 0, 1},
+        {"as a real document stores it", 0, 0, -1, 0, 0, 0, 0},
+        {"inverted by more than 32 bits", kMax, kMax, kMin, kMin, 0, 0, 0},
     };
     Header(3, 8, 3);
     for (const auto& c : cases) {
@@ -78,6 +82,9 @@ TEST_F(LayerSelection, BoundsNoImageCanHaveAreRefused) {
         EXPECT_EQ(document.selectedLayer, c.result == 0 ? 0 : -1);
         if (c.result != 0) {
             EXPECT_EQ(layout.pixels.rows, kUntouched) << "nothing is negotiated";
+        } else {
+            EXPECT_EQ(layout.pixels.rows, c.rows);
+            EXPECT_EQ(layout.pixels.columns, c.columns);
         }
         selection->Release();
         document.selectedLayer = -1;

@@ -55,7 +55,7 @@ protected:
                 layer.channelIds[layer.channelCount++] = id;
                 if (id == -2) {
                     layer.hasUserMask = 1;
-                } else {
+                } else if (id > -2) {
                     ++layer.colorChannelCount;
                 }
             }

@@ -44,6 +44,12 @@ const Offered kCompositeOffers[] = {
     {"CMYK", 4, 8, 4, kPixelKindCMYK, 4, 8, 2, {4, 0, U, U}, 0},
     {"CMYK with a fifth channel", 4, 8, 5, kPixelKindCMYK, 5, 8, 3, {4, 1, 0, U}, 0},
     {"CMYK 16-bit", 4, 16, 4, kPixelKindCMYK, 4, 16, 2, {4, 0, U, U}, 0},
+    // Light levels become bytes: described as the same document of 8 bits.
+    {"grey 32-bit", 1, 32, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256},
+    {"grey 32-bit with a second channel", 1, 32, 2, kPixelKindIndexedAlpha, 2, 8, 2, {2, 0, U, U}, 256},
+    {"duotone 32-bit", 8, 32, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256},
+    {"RGB 32-bit", 3, 32, 3, kPixelKindRGB, 3, 8, 1, {0, 0, U, U}, 0},
+    {"RGB 32-bit with a fourth channel", 3, 32, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0},
 };
 
 void ExpectOffer(const Offered& expected, const imbrel::PixelLayout& layout) {
@@ -107,6 +113,21 @@ const LayerOffered kLayerOffers[] = {
      {0, 1, 2, 3, -2},
      false},
     {{"CMYK layer with transparency", 4, 8, 5, kPixelKindCMYK, 5, 8, 3, {4, 1, 0, U}, 0}, {-1, 0, 1, 2, 3}, false},
+    // A second mask (id -3 and below) is neither colour nor alpha: it counts nowhere.
+    {{"RGB layer with a second mask", 3, 8, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0},
+     {-1, 0, 1, 2, -2, -3},
+     false},
+    {{"RGB layer whose only extra entry is a second mask", 3, 8, 3, kPixelKindRGB, 3, 8, 1, {0, 0, U, U}, 0},
+     {0, 1, 2, -3},
+     false},
+    {{"CMYK layer with a second mask and no alpha", 4, 8, 4, kPixelKindCMYK, 4, 8, 2, {4, 0, U, U}, 0},
+     {0, 1, 2, 3, -3},
+     false},
+    {{"CMYK layer with a mask and a second mask", 4, 8, 4, kPixelKindCMYK, 4, 8, 3, {4, 1, 0, U}, 0},
+     {0, 1, 2, 3, -2, -4},
+     false},
+    {{"grey layer with a second mask", 1, 8, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256}, {0, -3}, true},
+    {{"RGB 32-bit layer with transparency", 3, 32, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0}, {-1, 0, 1, 2}, false},
 };
 
 TEST_F(Negotiation, SelectedLayerOfEveryKind) {
@@ -152,12 +173,14 @@ const Refused kRefusals[] = {
     {"grey of depth 0", 1, 0, 1},
     {"grey of a negative depth", 1, -1, 1},
     {"grey of depth 9", 1, 9, 1},
-    {"grey of depth 32", 1, 32, 1},
+    {"grey of depth 24", 1, 24, 1},
     {"duotone of depth 12", 8, 12, 1},
     {"bitmap of depth 8", 0, 8, 1},
     {"RGB of depth 1", 3, 1, 3},
     {"RGB of depth 4", 3, 4, 3},
-    {"RGB of depth 32", 3, 32, 3},
+    {"bitmap of depth 32", 0, 32, 1},
+    {"indexed of depth 32", 2, 32, 1},
+    {"CMYK of depth 32", 4, 32, 4},
     {"RGB 16-bit with two channels", 3, 16, 2},
     {"CMYK of depth 1", 4, 1, 4},
     {"indexed of depth 16", 2, 16, 1},
@@ -228,7 +251,7 @@ const RampValue kRampValues[] = {
     {3, 6, 56172, 219},     {3, 7, 65535, 255},     {3, 200, 65535, 255},   {4, 1, 4369, 17},
     {4, 15, 65535, 255},    {7, 1, 516, 2},         {7, 64, 33025, 129},    {7, 127, 65535, 255},
     {8, 0, 0, 0},           {8, 1, 257, 1},         {8, 128, 32896, 128},   {8, 255, 65535, 255},
-    {16, 77, 19789, 77},
+    {16, 77, 19789, 77},    {32, 77, 19789, 77},
 };
 
 TEST_F(Negotiation, GreyRampValues) {

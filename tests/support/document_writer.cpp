@@ -214,6 +214,22 @@ Document& Document::layerCount(std::int16_t value) {
     return *this;
 }
 
+TaggedBlock& Document::taggedBlock(std::string_view key, Bytes data) {
+    if (key.size() != 4) {
+        throw std::invalid_argument("docwriter: a tagged block's key has four bytes");
+    }
+    TaggedBlock& added = taggedBlocks_.emplace_back();
+    added.key = std::string(key);
+    added.data = std::move(data);
+    return added;
+}
+
+Document& Document::layersInBlock(std::string_view key) {
+    taggedBlock(key, {});
+    layerBlock_ = taggedBlocks_.size() - 1;
+    return *this;
+}
+
 std::uint16_t Document::HeaderChannels() const {
     if (channelsSet_ || composite.planes.empty()) {
         return channels_;
@@ -242,45 +258,82 @@ void Document::WriteResources(ByteSink& sink, Layout& layout) const {
 }
 
 void Document::WriteLayerSection(ByteSink& sink, Layout& layout) const {
-    const bool hasLayerInfo = !layers_.empty() || layerCount_ || layerInfo.Edited();
+    const bool layersInInfo = !layerBlock_ && (!layers_.empty() || layerCount_);
+    const bool hasBlocks = !taggedBlocks_.empty() || globalMaskInfo.Edited();
+    const bool hasLayerInfo = layersInInfo || layerInfo.Edited() || hasBlocks;
     WriteSection(sink, layerSection, layout.layerSectionLength, layout.layerSection, [&] {
         if (!hasLayerInfo) {
             return;
         }
         std::size_t infoContent = 0;
         WriteSection(sink, layerInfo, layout.layerInfoLength, infoContent, [&] {
-            if (!layerCount_ && layers_.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
-                throw std::length_error("docwriter: more layers than the layer count can say");
-            }
-            layout.layerCount = sink.size();
-            sink.U16(static_cast<std::uint16_t>(layerCount_.value_or(static_cast<std::int16_t>(layers_.size()))));
-            layout.layers.resize(layers_.size());
-            std::vector<std::vector<Bytes>> channelData;
-            channelData.reserve(layers_.size());
-            for (std::size_t k = 0; k < layers_.size(); ++k) {
-                channelData.push_back(layers_[k].EncodeChannels(depth_, layout.layers[k].channels));
-            }
-            for (std::size_t k = 0; k < layers_.size(); ++k) {
-                layers_[k].WriteRecord(sink, channelData[k], layout.layers[k]);
-            }
-            layout.layerChannelData = sink.size();
-            for (std::size_t k = 0; k < layers_.size(); ++k) {
-                layout.layers[k].channelData = sink.size();
-                for (std::size_t i = 0; i < channelData[k].size(); ++i) {
-                    ChannelLayout& channel = layout.layers[k].channels[i];
-                    const std::size_t base = sink.size();
-                    channel.start += base;
-                    channel.table += base;
-                    channel.rows += base;
-                    channel.end += base;
-                    for (std::size_t& row : channel.row) {
-                        row += base;
-                    }
-                    sink.Append(channelData[k][i]);
-                }
+            if (!layerBlock_) {
+                WriteLayers(sink, layout);
             }
         });
+        if (hasBlocks) {
+            WriteTaggedBlocks(sink, layout);
+        }
     });
+}
+
+void Document::WriteLayers(ByteSink& sink, Layout& layout) const {
+    if (!layerCount_ && layers_.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+        throw std::length_error("docwriter: more layers than the layer count can say");
+    }
+    layout.layerCount = sink.size();
+    sink.U16(static_cast<std::uint16_t>(layerCount_.value_or(static_cast<std::int16_t>(layers_.size()))));
+    layout.layers.resize(layers_.size());
+    std::vector<std::vector<Bytes>> channelData;
+    channelData.reserve(layers_.size());
+    for (std::size_t k = 0; k < layers_.size(); ++k) {
+        channelData.push_back(layers_[k].EncodeChannels(depth_, layout.layers[k].channels));
+    }
+    for (std::size_t k = 0; k < layers_.size(); ++k) {
+        layers_[k].WriteRecord(sink, channelData[k], layout.layers[k]);
+    }
+    layout.layerChannelData = sink.size();
+    for (std::size_t k = 0; k < layers_.size(); ++k) {
+        layout.layers[k].channelData = sink.size();
+        for (std::size_t i = 0; i < channelData[k].size(); ++i) {
+            ChannelLayout& channel = layout.layers[k].channels[i];
+            const std::size_t base = sink.size();
+            channel.start += base;
+            channel.table += base;
+            channel.rows += base;
+            channel.end += base;
+            for (std::size_t& row : channel.row) {
+                row += base;
+            }
+            sink.Append(channelData[k][i]);
+        }
+    }
+}
+
+void Document::WriteTaggedBlocks(ByteSink& sink, Layout& layout) const {
+    std::size_t maskContent = 0;
+    WriteSection(sink, globalMaskInfo, layout.globalMaskInfo, maskContent, [] {});
+    for (std::size_t i = 0; i < taggedBlocks_.size(); ++i) {
+        const TaggedBlock& block = taggedBlocks_[i];
+        if (block.signature.size() != 4) {
+            throw std::invalid_argument("docwriter: a tagged block's signature has four bytes");
+        }
+        layout.taggedBlocks.push_back(sink.size());
+        AppendText(sink, block.signature);
+        AppendText(sink, block.key);
+        const std::size_t lengthAt = sink.size();
+        sink.U32(0);
+        const std::size_t data = sink.size();
+        if (layerBlock_ == i) {
+            layout.layerBlockData = data;
+            WriteLayers(sink, layout);
+        } else {
+            sink.Append(block.data);
+        }
+        const std::size_t length = sink.size() - data;
+        sink.Patch32(lengthAt, block.lengthField.value_or(Length32(length)));
+        sink.Fill((4 - length % 4) % 4, 0);
+    }
 }
 
 void Document::WriteComposite(ByteSink& sink, Layout& layout) const {

@@ -15,12 +15,14 @@
 #include "tests/support/bytes.h"
 #include "tests/support/pack_bits.h"
 #include "tests/support/plane.h"
+#include "tests/support/zip_rows.h"
 
 namespace docwriter {
 
 class ByteSink;
 
-// Compression words; any other value is written as given (rows stored raw, with a byte-count table).
+// Compression words; layer channels also take Zip and ZipPredicted (zip_rows.h); any other value is
+// written as given (rows stored raw, with a byte-count table).
 inline constexpr std::uint16_t Raw = 0;
 inline constexpr std::uint16_t Packed = 1;
 
@@ -59,7 +61,8 @@ struct Section {
 };
 
 // The stored data of one channel; rows are encoded from the plane by the compression word
-// (0 raw rows without a table, 1 packed rows with a table, any other value raw rows with a table).
+// (0 raw rows without a table, 1 packed rows with a table, in a layer 2 and 3 one zlib stream
+// without a table, any other value raw rows with a table).
 struct Channel {
     std::int16_t id = 0;
     Plane plane;                            // height x width samples; a user mask has the mask's size
@@ -78,6 +81,14 @@ struct Composite {
     std::map<std::pair<std::size_t, std::size_t>, Bytes> storedRows;
     std::map<std::pair<std::size_t, std::size_t>, std::uint16_t> counts;
     std::optional<Bytes> data;  // everything after the layer-and-mask section, verbatim
+};
+
+// One tagged block after the global mask info of the layer-and-mask section.
+struct TaggedBlock {
+    std::string signature = "IMBR";            // four bytes
+    std::string key;                           // four bytes
+    Bytes data;                                // followed by zeros up to a multiple of four bytes
+    std::optional<std::uint32_t> lengthField;  // data length written instead of data.size()
 };
 
 // One image-resource block.
@@ -152,6 +163,10 @@ struct Layout {
     std::size_t layerSectionLength = 0;
     std::size_t layerSection = 0;
     std::size_t layerInfoLength = 0;
+    std::size_t globalMaskInfo = 0;    // its length word
+    std::vector<std::size_t> taggedBlocks;  // each block's signature
+    std::size_t layerBlockData = 0;    // the first byte of the layers' block data
+    // The layers, in the layer info or in their block.
     std::size_t layerCount = 0;
     std::vector<LayerLayout> layers;
     std::size_t layerChannelData = 0;  // after the last record
@@ -263,10 +278,17 @@ public:
     // even without layers.
     Document& layerCount(std::int16_t value);
 
+    // Appends a tagged block after the global mask info.
+    TaggedBlock& taggedBlock(std::string_view key, Bytes data);
+    // The layers (count, records, channel data) become the data of a tagged block of this key, after
+    // the blocks appended so far; the layer info then holds none.
+    Document& layersInBlock(std::string_view key);
+
     Section colorModeData;
     Section resources;
     Section layerSection;
     Section layerInfo;  // edits to it also write the layer info when there are no layers
+    Section globalMaskInfo;  // written, empty unless edited, before tagged blocks or when edited
     Composite composite;
 
     Written write() const;
@@ -279,6 +301,8 @@ private:
     void WriteHeader(ByteSink& sink) const;
     void WriteResources(ByteSink& sink, Layout& layout) const;
     void WriteLayerSection(ByteSink& sink, Layout& layout) const;
+    void WriteLayers(ByteSink& sink, Layout& layout) const;
+    void WriteTaggedBlocks(ByteSink& sink, Layout& layout) const;
     void WriteComposite(ByteSink& sink, Layout& layout) const;
 
     std::string signature_ = "IMBD";
@@ -297,6 +321,8 @@ private:
     std::optional<std::int32_t> guideCount_;
     std::deque<Layer> layers_;
     std::optional<std::int16_t> layerCount_;
+    std::deque<TaggedBlock> taggedBlocks_;
+    std::optional<std::size_t> layerBlock_;  // the tagged block that holds the layers
 };
 
 // Documents of the usual kinds; width is the number of columns, height of rows.

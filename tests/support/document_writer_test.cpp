@@ -2,6 +2,7 @@
 #include "tests/support/document_writer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <optional>
@@ -279,8 +280,8 @@ TEST(DocumentWriter, LayerChannelEncodings) {
         {"raw", [](Channel&) {}, Join({Be16(Raw), {5, 5, 5, 1, 2, 3}})},
         {"packed", [](Channel& c) { c.compression = Packed; },
          Join({Be16(Packed), Be16(2), Be16(4), {0xFE, 5}, {2, 1, 2, 3}})},
-        {"other word keeps raw rows with a table", [](Channel& c) { c.compression = 2; },
-         Join({Be16(2), Be16(3), Be16(3), {5, 5, 5, 1, 2, 3}})},
+        {"other word keeps raw rows with a table", [](Channel& c) { c.compression = 4; },
+         Join({Be16(4), Be16(3), Be16(3), {5, 5, 5, 1, 2, 3}})},
         {"stored row and count override",
          [](Channel& c) {
              c.compression = Packed;
@@ -305,6 +306,76 @@ TEST(DocumentWriter, LayerChannelEncodings) {
         EXPECT_EQ(Slice(written.bytes, at.channels.at(0).start, at.channels.at(0).end), channel.expected)
             << channel.what;
     }
+}
+
+// The stored bytes of a zlib stream, inflated; `size` is what the stream must give.
+Bytes Inflated(const Bytes& stream, std::size_t size) {
+    Bytes bytes(size + 1);
+    uLongf produced = static_cast<uLongf>(bytes.size());
+    EXPECT_EQ(uncompress(bytes.data(), &produced, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+    bytes.resize(produced);
+    return bytes;
+}
+
+struct ZipCase {
+    std::string what;
+    std::uint16_t depth;
+    std::uint16_t compression;
+    Plane plane;  // 2 rows of 3
+    Bytes rows;   // what the stream inflates to, worked out by hand
+};
+
+TEST(DocumentWriter, ZipChannelsHoldOneStreamOfTheirRows) {
+    const std::vector<float> levels = {1.0f, 0.5f, -2.0f, 0.25f, 0.25f, 0.0f};
+    const ZipCase cases[] = {
+        {"raw rows", 8, Zip, Bytes{5, 5, 5, 1, 2, 3}, {5, 5, 5, 1, 2, 3}},
+        {"8 bits predicted: differences within each row", 8, ZipPredicted, Bytes{5, 5, 5, 1, 2, 250},
+         {5, 0, 0, 1, 1, 248}},
+        {"16 bits predicted on big-endian samples", 16, ZipPredicted, {0x1234, 0x1236, 0x0001, 0, 0xFFFF, 0x0000},
+         {0x12, 0x34, 0x00, 0x02, 0xED, 0xCB, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x01}},
+        {"32 bits raw: big-endian levels", 32, Zip, levels,
+         {0x3F, 0x80, 0, 0, 0x3F, 0x00, 0, 0, 0xC0, 0x00, 0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 0, 0, 0, 0, 0, 0}},
+        // Regrouped 3F 3F C0 | 80 00 00 | 00 00 00 | 00 00 00, then differences over the row.
+        {"32 bits predicted: bytes regrouped, then differences", 32, ZipPredicted, levels,
+         {0x3F, 0x00, 0x81, 0xC0, 0x80, 0, 0, 0, 0, 0, 0, 0,
+          0x3E, 0x00, 0xC2, 0x80, 0x00, 0x80, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const ZipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc = Grey(3, 2, c.depth);
+        doc.addLayer({10, 20, 12, 23}).channel(0, c.plane, c.compression);
+        const Written written = doc.write();
+        const ChannelLayout& channel = written.layout.layers.at(0).channels.at(0);
+        EXPECT_EQ(Slice(written.bytes, channel.start, channel.start + 2), Be16(c.compression));
+        EXPECT_EQ(channel.rows, channel.start + 2) << "no table";
+        EXPECT_EQ(Inflated(Slice(written.bytes, channel.rows, channel.end), c.rows.size()), c.rows);
+    }
+}
+
+TEST(DocumentWriter, LayersInATaggedBlockAfterTheGlobalMaskInfo) {
+    Document doc = Grey(1, 1, 16);
+    doc.taggedBlock("abcd", {7, 7, 7});
+    doc.layersInBlock("Ly16");
+    doc.taggedBlock("last", {}).signature = "XXXX";
+    doc.addLayer({0, 0, 1, 1}).channel(0, {0x0102});
+    const Written written = doc.write();
+    const Layout& at = written.layout;
+    EXPECT_EQ(Slice(written.bytes, at.layerSection, at.layerSection + 8), Join({Be32(0), Be32(0)}))
+        << "an empty layer info and an empty global mask info";
+    EXPECT_EQ(at.globalMaskInfo, at.layerSection + 4);
+    ASSERT_EQ(at.taggedBlocks.size(), 3u);
+    EXPECT_EQ(Slice(written.bytes, at.taggedBlocks[0], at.taggedBlocks[1]),
+              Join({Text("IMBRabcd"), Be32(3), {7, 7, 7, 0}}));
+    EXPECT_EQ(at.layerBlockData, at.taggedBlocks[1] + 12);
+    EXPECT_EQ(at.layerCount, at.layerBlockData);
+    EXPECT_EQ(at.layers.at(0).record, at.layerBlockData + 2);
+    const std::size_t length = at.layers.at(0).channels.at(0).end - at.layerBlockData;
+    EXPECT_EQ(Slice(written.bytes, at.taggedBlocks[1], at.layerBlockData),
+              Join({Text("IMBRLy16"), Be32(static_cast<std::uint32_t>(length))}));
+    EXPECT_EQ(Slice(written.bytes, at.layers[0].channelData, at.layers[0].channels[0].end),
+              Join({Be16(Raw), {0x01, 0x02}}));
+    EXPECT_EQ(at.taggedBlocks[2], at.layerBlockData + (length + 3) / 4 * 4);
+    EXPECT_EQ(Slice(written.bytes, at.taggedBlocks[2], at.composite), Join({Text("XXXXlast"), Be32(0)}));
 }
 
 TEST(DocumentWriter, ChannelLengthFieldAndLayersFollowEachOther) {
@@ -404,6 +475,8 @@ TEST(DocumentWriter, SamplesArePackedToTheDepth) {
         {"16 bits big-endian", 16, 2, {0x1234, 0xABCD}, Raw, {0x12, 0x34, 0xAB, 0xCD}},
         {"16 bits from narrow samples", 16, 2, Bytes{0x12, 0x34}, Raw, {0x00, 0x12, 0x00, 0x34}},
         {"16 bits packed as bytes", 16, 2, {0x0101, 0x0101}, Packed, {0xFD, 0x01}},
+        {"32 bits: the big-endian bits of light levels", 32, 2, std::vector<float>{1.0f, -2.5f}, Raw,
+         {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x20, 0x00, 0x00}},
         {"1 bit packed", 1, 24, Plane(std::vector<std::uint16_t>(24, 1)), Packed, {0xFE, 0xFF}},
     };
     for (const DepthCase& row : cases) {
@@ -455,6 +528,31 @@ TEST(DocumentWriter, RefusesWhatItCannotWrite) {
              doc.composite.counts[{1, 0}] = 0;
              doc.bytes();
          }},
+        {"light levels at depth 8",
+         [] {
+             Document doc = Grey(1, 1);
+             doc.composite.planes = {std::vector<float>{0.5f}};
+             doc.bytes();
+         }},
+        {"integer samples at depth 32",
+         [] {
+             Document doc = Grey(1, 1, 32);
+             doc.composite.planes = {Bytes{1}};
+             doc.bytes();
+         }},
+        {"prediction at depth 4",
+         [] {
+             Document doc = Grey(1, 1, 4);
+             doc.addLayer({0, 0, 1, 1}).channel(0, Bytes{1}, ZipPredicted);
+             doc.bytes();
+         }},
+        {"edit of a zip channel's rows",
+         [] {
+             Document doc = Grey(1, 1);
+             doc.addLayer({0, 0, 1, 1}).addChannel(0, Bytes{1}, Zip).storedRows[0] = {};
+             doc.bytes();
+         }},
+        {"tagged block key of 3 bytes", [] { Grey(1, 1).taggedBlock("Ly1", {}); }},
         {"signature of 3 bytes", [] { Grey(1, 1).signature("IMB"); }},
         {"blend key of 5 bytes", [] { Grey(1, 1).addLayer({}).blendMode("norms"); }},
         {"layer name of 256 bytes", [] { Grey(1, 1).addLayer({}).name(std::string(256, 'x')); }},

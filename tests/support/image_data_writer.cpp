@@ -1,6 +1,7 @@
 // Encodes planes into stored rows: samples packed to the depth, rows raw or packed, byte counts.
 #include "tests/support/image_data_writer.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -13,8 +14,35 @@ namespace {
 constexpr std::uint16_t kRawWord = 0;
 constexpr std::uint16_t kPackedWord = 1;
 
-// Samples of `depth` bits, most significant bit first; depth 16 gives big-endian pairs.
-void StoreSamples(const Plane& plane, std::size_t first, std::size_t width, unsigned depth, Bytes& out) {
+// Integer samples are stored at depths 1 to 16, light levels at 32.
+void CheckDepth(const Plane& plane, std::uint16_t depth) {
+    if (plane.levels() != nullptr ? depth != 32 : depth < 1 || depth > 16) {
+        throw std::invalid_argument("docwriter: integer samples are stored at depths 1 to 16, light levels at 32");
+    }
+}
+
+void AppendLevels(const float* levels, std::size_t width, Bytes& out) {
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &levels[x], sizeof bits);
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+    }
+}
+
+void CheckEditedRows(const auto& edits, std::size_t height) {
+    if (!edits.empty() && edits.rbegin()->first >= height) {
+        throw std::out_of_range("docwriter: edit of a row the channel does not have");
+    }
+}
+
+}  // namespace
+
+void AppendRawRow(const Plane& plane, std::size_t first, std::size_t width, std::uint16_t depth, Bytes& out) {
+    CheckDepth(plane, depth);
+    if (depth == 32) {
+        AppendLevels(plane.levels() + first, width, out);
+        return;
+    }
     if (depth == 8 && plane.narrow() != nullptr) {
         out.insert(out.end(), plane.narrow() + first, plane.narrow() + first + width);
         return;
@@ -36,14 +64,6 @@ void StoreSamples(const Plane& plane, std::size_t first, std::size_t width, unsi
     }
 }
 
-void CheckEditedRows(const auto& edits, std::size_t height) {
-    if (!edits.empty() && edits.rbegin()->first >= height) {
-        throw std::out_of_range("docwriter: edit of a row the channel does not have");
-    }
-}
-
-}  // namespace
-
 EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height, std::uint16_t depth,
                        std::uint16_t compression, const std::map<std::size_t, Bytes>& storedRows,
                        const std::map<std::size_t, std::uint16_t>& counts) {
@@ -51,9 +71,7 @@ EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height
     if (plane.empty()) {
         return encoded;
     }
-    if (depth < 1 || depth > 16) {
-        throw std::invalid_argument("docwriter: samples can only be stored at depths 1 to 16");
-    }
+    CheckDepth(plane, depth);
     if (height != 0 && width > std::numeric_limits<std::size_t>::max() / height) {
         throw std::invalid_argument("docwriter: plane size overflows");
     }
@@ -81,10 +99,10 @@ EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height
             AppendPackedRow(plane.narrow() + row * width, width, encoded.rows);
         } else if (compression == kPackedWord) {
             raw.clear();
-            StoreSamples(plane, row * width, width, depth, raw);
+            AppendRawRow(plane, row * width, width, depth, raw);
             AppendPackedRow(raw.data(), raw.size(), encoded.rows);
         } else {
-            StoreSamples(plane, row * width, width, depth, encoded.rows);
+            AppendRawRow(plane, row * width, width, depth, encoded.rows);
         }
         if (!hasTable) {
             continue;

@@ -6,6 +6,7 @@
 #include "tests/support/byte_sink.h"
 #include "tests/support/document_writer.h"
 #include "tests/support/image_data_writer.h"
+#include "tests/support/zip_rows.h"
 
 namespace docwriter {
 
@@ -42,6 +43,21 @@ std::uint32_t Length32(std::size_t length) {
         throw std::length_error("docwriter: a length does not fit 32 bits");
     }
     return static_cast<std::uint32_t>(length);
+}
+
+// One zlib stream of every row; there is no table and no row of its own to point at.
+EncodedRows EncodeZipChannel(const Channel& channel, const Rect& area, std::uint16_t depth) {
+    if (!channel.storedRows.empty() || !channel.counts.empty()) {
+        throw std::invalid_argument("docwriter: the rows of a zip channel cannot be edited; give its data instead");
+    }
+    EncodedRows encoded;
+    if (channel.plane.empty()) return encoded;
+    if (channel.plane.size() != area.Width() * area.Height()) {
+        throw std::invalid_argument("docwriter: plane size is not width x height");
+    }
+    encoded.rows = Deflate(
+        RowsForZip(channel.plane, area.Width(), area.Height(), depth, channel.compression == ZipPredicted));
+    return encoded;
 }
 
 }  // namespace
@@ -206,8 +222,10 @@ std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::vector<Channe
             continue;
         }
         const Rect& area = channel.id == UserMask ? maskRect : bounds_;
-        EncodedRows rows = EncodeRows(channel.plane, area.Width(), area.Height(), depth, channel.compression,
-                                      channel.storedRows, channel.counts);
+        const EncodedRows rows = channel.compression == Zip || channel.compression == ZipPredicted
+                                     ? EncodeZipChannel(channel, area, depth)
+                                     : EncodeRows(channel.plane, area.Width(), area.Height(), depth,
+                                                  channel.compression, channel.storedRows, channel.counts);
         ByteSink sink;
         sink.Reserve(2 + 2 * rows.counts.size() + rows.rows.size());
         sink.U16(channel.compression);

@@ -1,4 +1,4 @@
-// Sample values of one channel, row after row, kept narrow unless 16-bit values are needed.
+// Sample values of one channel, row after row, kept narrow unless 16-bit values or light levels are needed.
 #pragma once
 
 #include <cstddef>
@@ -11,26 +11,31 @@
 namespace docwriter {
 
 // The writer stores the low `depth` bits of each sample; at depth 1 a sample of 1 sets the bit.
+// Light levels (floats, 1.0 the full value) are the samples of depth 32.
 class Plane {
 public:
     Plane() = default;
     Plane(Bytes samples);
     Plane(std::vector<std::uint16_t> samples);
     Plane(std::initializer_list<std::uint16_t> samples);
+    Plane(std::vector<float> levels);
 
-    std::size_t size() const { return wide_ ? samples16_.size() : samples8_.size(); }
+    std::size_t size() const;
     bool empty() const { return size() == 0; }
-    std::uint16_t operator[](std::size_t index) const {
-        return wide_ ? samples16_[index] : samples8_[index];
-    }
-    // Null when the samples are held in the other width.
-    const std::uint8_t* narrow() const { return wide_ ? nullptr : samples8_.data(); }
-    const std::uint16_t* wide() const { return wide_ ? samples16_.data() : nullptr; }
+    // A narrow or wide sample; light levels have no such value (std::logic_error).
+    std::uint16_t operator[](std::size_t index) const;
+    // Null when the samples are held in another width.
+    const std::uint8_t* narrow() const { return width_ == Width::Narrow ? samples8_.data() : nullptr; }
+    const std::uint16_t* wide() const { return width_ == Width::Wide ? samples16_.data() : nullptr; }
+    const float* levels() const { return width_ == Width::Levels ? levels_.data() : nullptr; }
 
 private:
+    enum class Width { Narrow, Wide, Levels };
+
     Bytes samples8_;
     std::vector<std::uint16_t> samples16_;
-    bool wide_ = false;
+    std::vector<float> levels_;
+    Width width_ = Width::Narrow;
 };
 
 }  // namespace docwriter
