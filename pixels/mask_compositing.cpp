@@ -51,6 +51,38 @@ void FillMaskSpan(const DocumentState& document, const PixelFrame& frame, const 
     FillSpan(frame, target, row, static_cast<std::uint16_t>(decoded * 257), start, end);
 }
 
+MaskOverlap MeasureOverlap(const MaskArea& mask, const LayerRecord& layer, std::int32_t columns,
+                           std::int32_t rows) noexcept {
+    MaskOverlap o{};
+    o.mask = mask;
+    o.layerTop = layer.top;
+    o.firstPlaced = std::max<std::int64_t>(mask.top, layer.top);
+    o.endPlaced = std::min<std::int64_t>(mask.bottom, o.layerTop + rows);
+    const std::int64_t first = std::max<std::int64_t>(mask.left, layer.left);
+    const std::int64_t last = std::min<std::int64_t>(mask.right, static_cast<std::int64_t>(layer.left) + columns);
+    o.visible = std::max<std::int64_t>(last - first, 0);
+    o.leftFill = std::min<std::int64_t>(first - layer.left, columns);
+    o.skip = first - mask.left;
+    return o;
+}
+
+void PlaceMaskRow(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
+                  const LayerRecord& layer, const MaskOverlap& overlap, std::int32_t row,
+                  const std::uint8_t* maskRow) noexcept {
+    const std::int32_t columns = frame.columns;
+    const std::uint8_t fill = layer.maskDefaultColor;
+    if (maskRow == nullptr || overlap.visible == 0) {
+        FillMaskSpan(document, frame, target, row, fill, 0, columns);
+        return;
+    }
+    const auto leftFill = static_cast<std::int32_t>(overlap.leftFill);
+    const auto visible = static_cast<std::int32_t>(overlap.visible);
+    if (leftFill > 0) FillMaskSpan(document, frame, target, row, fill, 0, leftFill);
+    PlaceChannelRow(frame, target, row, maskRow + static_cast<std::size_t>(overlap.skip) * frame.sourceSampleBytes,
+                    visible, leftFill);
+    if (leftFill + visible < columns) FillMaskSpan(document, frame, target, row, fill, leftFill + visible, columns);
+}
+
 ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
                             const RowSource& source, const LayerRecord& layer) noexcept {
     MaskArea mask{};
@@ -59,46 +91,28 @@ ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& fra
     ZelResult result = rows.Open(document, source, mask.height, mask.width);
     if (result != 0) return result;
 
+    const MaskOverlap overlap = MeasureOverlap(mask, layer, document.decodeColumns, document.decodeRows);
     const std::int64_t top = layer.top;
     const std::int64_t bottom = top + document.decodeRows;
-    const std::int32_t columns = document.decodeColumns;
-    const std::uint8_t fill = layer.maskDefaultColor;
-    auto fillRow = [&](std::int64_t y, std::int64_t from, std::int64_t to) {
-        FillMaskSpan(document, frame, target, static_cast<std::int32_t>(y - top), fill, static_cast<std::int32_t>(from),
-                     static_cast<std::int32_t>(to));
-    };
+    auto imageRow = [top](std::int64_t y) { return static_cast<std::int32_t>(y - top); };
 
     // Layer rows the mask does not reach.
-    for (std::int64_t y = top; y < std::min<std::int64_t>(mask.top, bottom); ++y) fillRow(y, 0, columns);
-    for (std::int64_t y = std::max<std::int64_t>(mask.bottom, top); y < bottom; ++y) fillRow(y, 0, columns);
+    for (std::int64_t y = top; y < std::min(overlap.firstPlaced, bottom); ++y) {
+        PlaceMaskRow(document, frame, target, layer, overlap, imageRow(y), nullptr);
+    }
+    for (std::int64_t y = std::max(overlap.endPlaced, top); y < bottom; ++y) {
+        PlaceMaskRow(document, frame, target, layer, overlap, imageRow(y), nullptr);
+    }
 
     // Mask rows above the layer, at most the mask's own, are read and dropped; rows that store
     // nothing are not walked through, as there may be 2^31 of them.
-    const std::int64_t firstUsed = std::max<std::int64_t>(mask.top, top);
     if (!rows.StoresNothing()) {
-        for (std::int64_t y = mask.top; result == 0 && y < std::min<std::int64_t>(firstUsed, mask.bottom); ++y) {
-            result = rows.ReadNext(document, target, true);
-        }
+        const std::int64_t above = std::min<std::int64_t>(overlap.firstPlaced, mask.bottom);
+        for (std::int64_t y = mask.top; result == 0 && y < above; ++y) result = rows.ReadNext(document, target, true);
     }
-
-    const std::int64_t first = std::max<std::int64_t>(mask.left, layer.left);
-    const std::int64_t last = std::min<std::int64_t>(mask.right, static_cast<std::int64_t>(layer.left) + columns);
-    const std::int64_t visible = std::max<std::int64_t>(last - first, 0);
-    const std::int64_t leftFill = std::min<std::int64_t>(first - layer.left, columns);
-    const std::int64_t skip = first - mask.left;
-    const std::int64_t end = std::min<std::int64_t>(mask.bottom, bottom);
-    for (std::int64_t y = firstUsed; result == 0 && y < end; ++y) {
+    for (std::int64_t y = overlap.firstPlaced; result == 0 && y < overlap.endPlaced; ++y) {
         result = rows.ReadNext(document, target, false);
-        if (result != 0) break;
-        if (visible == 0) {
-            fillRow(y, 0, columns);
-            continue;
-        }
-        if (leftFill > 0) fillRow(y, 0, leftFill);
-        PlaceChannelRow(frame, target, static_cast<std::int32_t>(y - top),
-                        rows.Row() + static_cast<std::size_t>(skip) * frame.sourceSampleBytes,
-                        static_cast<std::int32_t>(visible), static_cast<std::int32_t>(leftFill));
-        if (leftFill + visible < columns) fillRow(y, leftFill + visible, columns);
+        if (result == 0) PlaceMaskRow(document, frame, target, layer, overlap, imageRow(y), rows.Row());
     }
     rows.Close();
     return result;

@@ -29,6 +29,26 @@ bool LocateMask(const LayerRecord& layer, MaskArea* mask) noexcept;
 void FillMaskSpan(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
                   std::int32_t row, std::uint8_t value, std::int32_t start, std::int32_t end) noexcept;
 
+// How the mask meets the layer's rows and columns, in document coordinates.
+struct MaskOverlap {
+    MaskArea mask;
+    std::int64_t layerTop;
+    std::int64_t firstPlaced;  // the document rows from here to `endPlaced` (excluded) get a mask row
+    std::int64_t endPlaced;
+    std::int64_t visible;   // mask columns over the layer
+    std::int64_t leftFill;  // layer columns left of them
+    std::int64_t skip;      // mask columns left of the layer
+};
+MaskOverlap MeasureOverlap(const MaskArea& mask, const LayerRecord& layer, std::int32_t columns,
+                           std::int32_t rows) noexcept;
+
+// Image row `row` of the layer gets `maskRow`, the decoded mask row level with it, where the mask
+// lies over it and the default colour around it; with no mask row (none level with it), the
+// default colour across.
+void PlaceMaskRow(const DocumentState& document, const PixelFrame& frame, const SampleTarget& target,
+                  const LayerRecord& layer, const MaskOverlap& overlap, std::int32_t row,
+                  const std::uint8_t* maskRow) noexcept;
+
 // Decodes the user-mask channel of `layer` (the selected layer, whose rectangle is the image) from
 // where CurrentStream stands, its rows stored as `source` says: every pixel of the layer gets the
 // mask's value at its document position, or the default colour outside the mask. Mask rows above

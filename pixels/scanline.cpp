@@ -98,19 +98,24 @@ void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_
     if (produced < count) std::memset(destination + produced, 0, static_cast<std::size_t>(count - produced));
 }
 
+void TakeStoredRow(std::int16_t compression, std::int32_t bitDepth, const std::uint8_t* stored,
+                   std::int32_t byteCount, std::uint8_t* row, std::int32_t width) noexcept {
+    const auto rowBytes = static_cast<std::int32_t>(StoredRowBytes(bitDepth, width));
+    const std::int32_t taken = std::max(byteCount, 0);
+    if (compression == 1) {
+        UnpackRow(stored, taken, row, rowBytes);
+        return;
+    }
+    const std::int32_t copied = std::min(taken, rowBytes);
+    if (row != stored) std::memcpy(row, stored, static_cast<std::size_t>(copied));
+    if (copied < rowBytes) std::memset(row + copied, 0, static_cast<std::size_t>(rowBytes - copied));
+}
+
 ZelResult ReadStoredRow(const DocumentState& document, std::uint8_t* source, std::uint8_t* row,
                         std::int32_t byteCount, std::int32_t width) noexcept {
     // Bytes go to the source buffer first, so that a failed read leaves the row as it was.
-    const auto stored = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
-    const std::int32_t taken = std::max(byteCount, 0);
-    if (taken > 0 && ReadStreamBytes(source, taken) != 0) return kZelErr_ReadFailed;
-    if (document.compression == 1) {
-        UnpackRow(source, taken, row, stored);
-        return 0;
-    }
-    const std::int32_t copied = std::min(taken, stored);
-    if (row != source) std::memcpy(row, source, static_cast<std::size_t>(copied));
-    if (copied < stored) std::memset(row + copied, 0, static_cast<std::size_t>(stored - copied));
+    if (byteCount > 0 && ReadStreamBytes(source, byteCount) != 0) return kZelErr_ReadFailed;
+    TakeStoredRow(document.compression, document.bitDepth, source, byteCount, row, width);
     return 0;
 }
 

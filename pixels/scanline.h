@@ -29,6 +29,12 @@ constexpr std::int64_t RowBufferBytes(std::int32_t bitDepth, std::int64_t width)
 void UnpackRow(const std::uint8_t* source, std::int32_t sourceBytes, std::uint8_t* destination,
                std::int32_t count) noexcept;
 
+// Takes a row's `byteCount` stored bytes, already at `stored`, into `row` as stored: what
+// ReadStoredRow does once the bytes are read, for a channel of compression word `compression`.
+// `stored` and `row` may be the same when the row is not packed.
+void TakeStoredRow(std::int16_t compression, std::int32_t bitDepth, const std::uint8_t* stored,
+                   std::int32_t byteCount, std::uint8_t* row, std::int32_t width) noexcept;
+
 // Reads the row's `byteCount` stored bytes into `source` and leaves its samples in `row` as stored:
 // StoredRowBytes(bitDepth, width) bytes, unpacked when the channel is packed (compression 1),
 // otherwise taken as they are (cut, or completed with zeros). A failed read leaves `row` untouched.
@@ -48,8 +54,11 @@ void ExpandRow(const DocumentState& document, std::uint8_t* row, std::int32_t wi
 
 // Whether the rows of the channel being decoded can be decoded in the buffer they are read into
 // (raw rows of whole bytes per sample, which decode to as many bytes or fewer).
+constexpr bool RowDecodesWhereRead(std::int16_t compression, std::int32_t bitDepth) noexcept {
+    return compression != 1 && (bitDepth == 8 || bitDepth == 16 || bitDepth == 32);
+}
 constexpr bool RowDecodesWhereRead(const DocumentState& document) noexcept {
-    return document.compression != 1 && (document.bitDepth == 8 || document.bitDepth == 16 || document.bitDepth == 32);
+    return RowDecodesWhereRead(document.compression, document.bitDepth);
 }
 
 // ReadStoredRow, then ExpandRow: `row` holds DecodedRowBytes(bitDepth, width) bytes afterwards
