@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 namespace samples {
 
@@ -247,12 +248,89 @@ docwriter::Document DuotoneSample() {
     return doc;
 }
 
+// Layered documents of 16 and 32 bits as today's editors write them: the layers in the layer block
+// after another tagged block, channels compressed with zip and prediction, a layer with a pixel
+// mask and a second mask, and an empty layer stored with its bottom above its top.
+constexpr std::uint32_t kLayeredWidth = 24;
+constexpr std::uint32_t kLayeredHeight = 16;
+const Rect kLayeredWhole{0, 0, static_cast<std::int32_t>(kLayeredHeight), static_cast<std::int32_t>(kLayeredWidth)};
+const Rect kDiscRect{2, 4, 14, 16};
+const Rect kDiscMask{2, 4, 14, 10};  // the left half of the disc's layer
+
+// The disc's coverage, 0 to 1, with a soft edge.
+double DiscCoverage(std::int32_t x, std::int32_t y) { return DiscAlpha(x, y, 10, 8, 5.5) / 255.0; }
+
+// `level` gives the sample of a coverage from 0 to 1.
+template <class Sample>
+void AddLayers(docwriter::Document& doc, std::string_view layerBlockKey, const std::function<Sample(double)>& level,
+               const std::function<Sample(std::int32_t, std::int32_t, int)>& backdrop, const Sample (&disc)[3]) {
+    doc.taggedBlock("lnk2", Bytes(8, 0));
+    doc.layersInBlock(layerBlockKey);
+    docwriter::Layer& back = doc.addLayer(kLayeredWhole).name("Backdrop");
+    for (int c = 0; c < 3; ++c) {
+        back.channel(static_cast<std::int16_t>(c),
+                     Sampled<Sample>(kLayeredWhole, [&](std::int32_t x, std::int32_t y) { return backdrop(x, y, c); }),
+                     docwriter::ZipPredicted);
+    }
+    docwriter::Layer& masked = doc.addLayer(kDiscRect).name("Masked disc");
+    masked.channel(docwriter::Transparency,
+                   Sampled<Sample>(kDiscRect, [&](std::int32_t x, std::int32_t y) { return level(DiscCoverage(x, y)); }),
+                   docwriter::ZipPredicted);
+    for (int c = 0; c < 3; ++c) {
+        masked.channel(static_cast<std::int16_t>(c),
+                       Sampled<Sample>(kDiscRect, [&](std::int32_t, std::int32_t) { return disc[c]; }), docwriter::Zip);
+    }
+    masked.userMask(kDiscMask, Sampled<Sample>(kDiscMask, [&](std::int32_t, std::int32_t) { return level(1.0); }),
+                    docwriter::Zip)
+        .defaultColor(0);
+    // A second mask, as writers add for a vector mask: neither colour nor alpha.
+    masked.channel(-3, Sampled<Sample>(kDiscRect, [&](std::int32_t, std::int32_t) { return level(0.0); }),
+                   docwriter::ZipPredicted);
+    docwriter::Layer& empty = doc.addLayer({0, 0, -1, 0}).name("Empty");
+    for (std::int16_t id = -1; id < 3; ++id) empty.channel(id, Plane(), docwriter::Zip);
+}
+
+docwriter::Document Layered16Sample() {
+    docwriter::Document doc = docwriter::Rgb16(kLayeredWidth, kLayeredHeight);
+    const auto backdrop = [](std::int32_t x, std::int32_t y, int c) -> std::uint16_t {
+        return static_cast<std::uint16_t>(c == 0 ? x * 2700 : c == 1 ? y * 4000 : 40000);
+    };
+    const std::uint16_t disc[3] = {60000, 12000, 3000};
+    AddLayers<std::uint16_t>(
+        doc, "Ly16", [](double v) { return static_cast<std::uint16_t>(std::lround(v * 65535)); }, backdrop, disc);
+    for (int c = 0; c < 3; ++c) {
+        doc.composite.planes.push_back(Sampled<std::uint16_t>(
+            kLayeredWhole, [&](std::int32_t x, std::int32_t y) { return backdrop(x, y, c); }));
+    }
+    doc.composite.compression = Packed;
+    return doc;
+}
+
+// Light levels of four kinds, whose bytes are 0, 124, 188 and 255 for colours.
+constexpr float kLevels[4] = {0.0f, 0.2f, 0.5f, 1.0f};
+
+docwriter::Document Layered32Sample() {
+    docwriter::Document doc(docwriter::RgbMode, 32, kLayeredWidth, kLayeredHeight, 3);
+    const auto backdrop = [](std::int32_t x, std::int32_t y, int c) {
+        return kLevels[c == 0 ? (x / 6 + y / 4) % 4 : c == 1 ? (x / 6) % 4 : (y / 4) % 4];
+    };
+    const float disc[3] = {1.0f, 0.2f, 0.0f};
+    AddLayers<float>(doc, "Ly32", [](double v) { return static_cast<float>(v); }, backdrop, disc);
+    for (int c = 0; c < 3; ++c) {
+        doc.composite.planes.push_back(
+            Sampled<float>(kLayeredWhole, [&](std::int32_t x, std::int32_t y) { return backdrop(x, y, c); }));
+    }
+    return doc;
+}
+
 }  // namespace
 
 std::vector<SampleDocument> SampleDocuments() {
-    return {{"sample.imb", MainSample()},      {"bitmap.imb", BitmapSample()},   {"grey.imb", GreySample()},
-            {"grey16.imb", Grey16Sample()},    {"indexed.imb", IndexedSample()}, {"rgb16.imb", Rgb16Sample()},
-            {"cmyk.imb", CmykSample()},        {"duotone.imb", DuotoneSample()}};
+    return {{"sample.imb", MainSample()},          {"bitmap.imb", BitmapSample()},
+            {"grey.imb", GreySample()},            {"grey16.imb", Grey16Sample()},
+            {"indexed.imb", IndexedSample()},      {"rgb16.imb", Rgb16Sample()},
+            {"cmyk.imb", CmykSample()},            {"duotone.imb", DuotoneSample()},
+            {"layered16.imb", Layered16Sample()},  {"layered32.imb", Layered32Sample()}};
 }
 
 }  // namespace samples

@@ -16,7 +16,8 @@ DocumentInfo ReadDocumentInfo(OpenedDocument& document) {
     const Announcement composite = document.Announce(std::nullopt);
     info.columns = composite.pixels.columns;
     info.rows = composite.pixels.rows;
-    info.depth = composite.pixels.bitsPerSample;
+    // The depth the document stores: 32-bit documents are announced as the 8 bits they are delivered in.
+    info.depth = header ? header->depth : composite.pixels.bitsPerSample;
     info.channels = composite.pixels.samplesPerPixel;
     info.resolution = composite.pixels.horizontalResolution;
     info.guides = document.Guides();

@@ -14,7 +14,7 @@ struct DocumentInfo {
     std::string colourMode;  // by name, from the file's header
     std::int32_t columns = 0;
     std::int32_t rows = 0;
-    std::int32_t depth = 0;     // bits per sample
+    std::int32_t depth = 0;     // bits per sample as stored
     std::int32_t channels = 0;  // of the composite image
     std::int32_t resolution = 0;  // pixels per inch, whole
     std::vector<Guide> guides;

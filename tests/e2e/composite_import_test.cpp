@@ -80,6 +80,17 @@ const CompositeCase kCases[] = {
     {"CMYK 16 of 5 channels", CmykMode, 16, 5, std::nullopt, {kPixelKindCMYK, 5}},
     {"CMYK 16 of 5 channels to RGB", CmykMode, 16, 5, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"CMYK 16 of 5 channels to RGBA", CmykMode, 16, 5, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    // Light levels become bytes: colours through the sRGB curve, further channels as they are.
+    {"grey 32", GreyMode, 32, 1, std::nullopt, {kPixelKindIndexed, 1}},
+    {"grey 32 to RGB", GreyMode, 32, 1, kPixelKindRGB, {kPixelKindRGB, 3}},
+    {"grey 32 with a second channel kept", GreyMode, 32, 2, kPixelKindIndexedAlpha, {kPixelKindIndexedAlpha, 2}},
+    {"grey 32 with a second channel to RGBA", GreyMode, 32, 2, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+    {"duotone 32", DuotoneMode, 32, 1, std::nullopt, {kPixelKindIndexed, 1}},
+    {"RGB 32", RgbMode, 32, 3, std::nullopt, {kPixelKindRGB, 3}},
+    {"RGB 32 asked for RGB 16: bytes as offered", RgbMode, 32, 3, kPixelKindRGB16, {kPixelKindRGB, 3}},
+    {"RGB 32 with alpha", RgbMode, 32, 4, std::nullopt, {kPixelKindRGBA, 4}},
+    {"RGB 32 with alpha to RGB", RgbMode, 32, 4, kPixelKindRGB, {kPixelKindRGB, 3}},
+    {"RGB 32 with two further channels", RgbMode, 32, 5, std::nullopt, {kPixelKindRGBA, 5}},
 };
 
 class CompositeImport : public ImportTest {

@@ -149,6 +149,20 @@ Bytes MaskedDocument() {
     return doc.bytes();
 }
 
+// A 16-bit RGB document whose layers are in its layer block; layer 0 has zip channels, some with
+// prediction, and a zip user mask.
+Bytes ZipLayerDocument() {
+    docwriter::Document doc = docwriter::Rgb16(6, 5);
+    doc.layersInBlock("Ly16");
+    docwriter::Layer& layer = doc.addLayer({1, 0, 4, 5}).name("Zip");
+    layer.channel(docwriter::Transparency, Samples(15, 1), docwriter::ZipPredicted);
+    for (std::int16_t c = 0; c < 3; ++c) {
+        layer.channel(c, Samples(15, 2 + c), c == 1 ? docwriter::Zip : docwriter::ZipPredicted);
+    }
+    layer.userMask({0, 1, 3, 4}, Samples(9, 6), docwriter::Zip).defaultColor(90);
+    return doc.bytes();
+}
+
 Bytes CmykDocument() {
     docwriter::Document doc = docwriter::Cmyk8(5, 3);
     doc.composite.planes = {Samples(15, 1), Samples(15, 2), Samples(15, 3), Samples(15, 4)};
@@ -192,6 +206,8 @@ std::vector<Scenario> Scenarios() {
          }},
         {"import of a masked layer", MaskedDocument(), 1, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        {"import of a zip-compressed 16-bit layer to RGBA", ZipLayerDocument(), 0, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
         {"CMYK to RGB", CmykDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGB); }},
         {"bitmap to indexed", BitmapDocument(), std::nullopt, {},

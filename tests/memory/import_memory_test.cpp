@@ -180,8 +180,27 @@ PeakCase MaskedLayer() {
     return {"layer with a user mask", std::move(written), 0, {}, image + 2 * kMaskRows + rowBuffers};
 }
 
+// Zip channels read their stream through a buffer of its length (up to 64 KiB) beside the two row
+// buffers; there is no table. zlib's own memory comes from the allocator, not from blocks.
+PeakCase ZipLayer() {
+    constexpr std::uint32_t kColumns = 90, kRows = 20;
+    docwriter::Document doc = docwriter::Rgb8(128, 64);
+    docwriter::Layer& layer = doc.addLayer({5, 7, 5 + kRows, 7 + kColumns});
+    layer.channel(docwriter::Transparency, NoisePlane(kColumns, kRows, 9), docwriter::Zip);
+    for (std::int16_t c = 0; c < 3; ++c) {
+        layer.channel(c, NoisePlane(kColumns, kRows, static_cast<std::uint32_t>(c)), docwriter::ZipPredicted);
+    }
+    Written written = doc.write();
+    std::int64_t channelPeak = 0;
+    for (const ChannelLayout& channel : written.layout.layers.at(0).channels) {
+        const auto stream = static_cast<std::int64_t>(channel.end - channel.start) - 2;
+        channelPeak = std::max(channelPeak, 2 * kColumns + stream);
+    }
+    return {"layer of zip channels", std::move(written), 0, {}, 4 * kColumns * kRows + channelPeak};
+}
+
 TEST_F(ImportMemory, PeakIsTheImageBlockTableRowBuffersAndColorTable) {
-    PeakCase cases[] = {PackedRgb(), RawRgb(), IndexedToRgb(), LargeResources(), MaskedLayer()};
+    PeakCase cases[] = {PackedRgb(), RawRgb(), IndexedToRgb(), LargeResources(), MaskedLayer(), ZipLayer()};
     for (const PeakCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Import(c.written.bytes, c.layer, c.target).peakBlockBytes, c.peak);
@@ -206,11 +225,23 @@ TEST_F(ImportMemory, NothingIsRequestedPerRow) {
         layer.userMask({0, 8, height, 40}, NoisePlane(32, rows, 5), docwriter::Packed);
         return doc.bytes();
     };
+    auto zipLayer = [](std::uint32_t rows) {
+        docwriter::Document doc = docwriter::Rgb16(64, rows);
+        doc.layersInBlock("Ly16");
+        docwriter::Layer& layer = doc.addLayer({0, 0, static_cast<std::int32_t>(rows), 64});
+        for (std::int16_t c = 0; c < 3; ++c) {
+            layer.channel(c, NoisePlane(64, rows, static_cast<std::uint32_t>(c)), docwriter::ZipPredicted);
+        }
+        layer.userMask({0, 8, static_cast<std::int32_t>(rows), 40}, NoisePlane(32, rows, 5), docwriter::Zip);
+        return doc.bytes();
+    };
     const struct {
         const char* what;
         Bytes (*document)(std::uint32_t rows);
         std::optional<std::int32_t> layer;
-    } kinds[] = {{"packed RGB composite", composite, {}}, {"layer with a user mask", maskedLayer, 0}};
+    } kinds[] = {{"packed RGB composite", composite, {}},
+                 {"layer with a user mask", maskedLayer, 0},
+                 {"16-bit layer of zip channels", zipLayer, 0}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
         const Measured few = Import(kind.document(10), kind.layer, {});

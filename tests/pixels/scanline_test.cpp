@@ -162,6 +162,38 @@ TEST_F(ReadChannelRowTest, SixteenBitRowsKeepBothBytes) {
     for (const RowCase& c : cases) Check(c);
 }
 
+// A row of light levels is read as 4 bytes per pixel and decoded to one byte each in the same
+// buffer, a colour through the sRGB curve, an amount as it is.
+TEST_F(ReadChannelRowTest, LightLevelsBecomeBytes) {
+    const Bytes raw = {0x3F, 0x80, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xBF, 0x80, 0x00, 0x00};  // 1, 0.5, -1
+    const struct {
+        const char* what;
+        std::int16_t compression;
+        Bytes stored;
+        bool amounts;
+        Bytes expected;
+    } cases[] = {
+        {"raw colours", 0, raw, false, {255, 188, 0}},
+        {"raw amounts", 0, raw, true, {255, 128, 0}},
+        {"packed colours", 1, {0x01, 0x3F, 0x80, 0xFF, 0x00, 0x04, 0x3F, 0x00, 0x00, 0x00, 0xBF, 0x02, 0x80, 0x00, 0x00},
+         false, {255, 188, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.bitDepth = 32;
+        document.colorMode = kRgb;
+        document.compression = c.compression;
+        StreamOver(c.stored);
+        Bytes source(c.stored.size(), 0xEE);
+        Bytes row(raw.size() + 1, 0xEE);
+        ASSERT_EQ(imbrel::ReadChannelRow(document, source.data(), row.data(), static_cast<std::int32_t>(c.stored.size()),
+                                         3, c.amounts),
+                  0);
+        EXPECT_EQ(Bytes(row.begin(), row.begin() + 3), c.expected);
+        EXPECT_EQ(row.back(), 0xEE) << "wrote past the stored row";
+    }
+}
+
 TEST_F(ReadChannelRowTest, FailedReadLeavesTheRow) {
     for (const std::int16_t compression : {std::int16_t{0}, std::int16_t{1}}) {
         SCOPED_TRACE(compression);
