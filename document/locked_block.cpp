@@ -17,4 +17,22 @@ ZelResult ObtainLockedBlock(IZelMemoryBlocks* blocks, std::int32_t size, ZelBloc
     return kZelOk;
 }
 
+ZelResult HeldBlock::Obtain(IZelMemoryBlocks* blocks, std::int32_t size) noexcept {
+    GiveBack();
+    void* address = nullptr;
+    const ZelResult result = ObtainLockedBlock(blocks, size, &block_, &address);
+    if (result != kZelOk) return result;
+    blocks_ = blocks;
+    address_ = static_cast<std::uint8_t*>(address);
+    return kZelOk;
+}
+
+void HeldBlock::GiveBack() noexcept {
+    if (block_ == 0) return;
+    blocks_->UnlockBlock(block_);
+    blocks_->FreeBlock(block_);
+    block_ = 0;
+    address_ = nullptr;
+}
+
 }  // namespace imbrel

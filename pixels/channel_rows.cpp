@@ -10,11 +10,6 @@
 namespace imbrel {
 namespace {
 
-std::int32_t CountAt(const std::uint8_t* table, std::int32_t index) noexcept {
-    const std::uint8_t* entry = table + 2 * static_cast<std::size_t>(index);
-    return entry[0] << 8 | entry[1];
-}
-
 bool ObtainBuffer(IZelMemoryBlocks* blocks, std::int32_t size, ZelBlock* block, std::uint8_t** address) noexcept {
     void* locked = nullptr;
     if (ObtainLockedBlock(blocks, size, block, &locked) != 0) return false;
@@ -37,7 +32,7 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
 
     std::int32_t largestCount = 0;
     if (table_ != nullptr) {
-        for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, CountAt(table_, r));
+        for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, StoredRowCount(table_, r));
     }
     // The row buffer holds a row as stored too: packed rows unpack into it, predicted rows are
     // undone into it, and 32-bit samples become bytes in it.
@@ -60,7 +55,7 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
 ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     if (storage_ != RowStorage::Stored) return InflateNext(document, target, asStored);
-    const std::int32_t byteCount = table_ != nullptr ? CountAt(table_, next_) : rawBytes_;
+    const std::int32_t byteCount = table_ != nullptr ? StoredRowCount(table_, next_) : rawBytes_;
     ++next_;
     // The source buffer holds at least the raw row, which is then as long as the decoded one.
     std::uint8_t* const row = RowDecodesWhereRead(document) ? source_ : row_;

@@ -2,6 +2,7 @@
 // the document, or rows inflated from a zlib stream, with or without prediction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "document/document_state.h"
@@ -22,6 +23,12 @@ struct RowSource {
     const std::uint8_t* table = nullptr;  // Stored: each row's byte count; none for raw rows
     std::int64_t zipBytes = 0;            // Zip, ZipPredicted: the stream's length
 };
+
+// Entry `index` of a byte-count table: one big-endian unsigned 16-bit count per stored row.
+inline std::int32_t StoredRowCount(const std::uint8_t* table, std::int32_t index) noexcept {
+    const std::uint8_t* entry = table + 2 * static_cast<std::size_t>(index);
+    return entry[0] << 8 | entry[1];
+}
 
 class ChannelRows {
 public:

@@ -7,9 +7,13 @@
 #include "document/big_endian.h"
 #include "document/current_stream.h"
 #include "document/locked_block.h"
+#include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
+#include "pixels/channel_heads.h"
 #include "pixels/decode_limits.h"
 #include "pixels/delivered_layout.h"
+#include "pixels/image_source.h"
+#include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
 #include "pixels/row_prediction.h"
@@ -17,20 +21,6 @@
 
 namespace imbrel {
 namespace {
-
-constexpr std::int32_t kTransparencyId = -1;
-
-// Where the selected image's data lies and how large its largest byte-count table is.
-struct ImageSource {
-    const LayerRecord* layer;  // none for the composite image
-    std::int32_t dataStart;
-    std::int32_t channels;     // channel entries decoded
-    std::int32_t tableBytes;
-};
-
-bool IsEnabledMask(const LayerRecord& layer, std::int32_t id) noexcept {
-    return id == kUserMaskChannelId && layer.maskEnabled != 0;
-}
 
 bool RowBytesFit(std::int32_t bitDepth, std::int32_t width) noexcept {
     return RowBufferBytes(bitDepth, width) <= kLargestSize;
@@ -79,59 +69,6 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
     return 0;
 }
 
-// The byte-count table block: obtained at the first packed channel, sized for the largest table.
-class TableBlock {
-public:
-    explicit TableBlock(IZelMemoryBlocks* blocks) noexcept : blocks_(blocks) {}
-    // Reads `bytes` table bytes from the stream; `*table` is their address.
-    ZelResult Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept {
-        if (address_ == nullptr) {
-            const ZelResult result = ObtainLockedBlock(blocks_, std::max(capacity, 1), &block_, &address_);
-            if (result != 0) return result;
-        }
-        *table = static_cast<const std::uint8_t*>(address_);
-        return bytes > 0 ? ReadStreamBytes(address_, bytes) : 0;
-    }
-    ~TableBlock() {
-        if (block_ == 0) return;
-        blocks_->UnlockBlock(block_);
-        blocks_->FreeBlock(block_);
-    }
-    TableBlock(const TableBlock&) = delete;
-    TableBlock& operator=(const TableBlock&) = delete;
-
-private:
-    IZelMemoryBlocks* blocks_;
-    ZelBlock block_ = 0;
-    void* address_ = nullptr;
-};
-
-// Compression words of layer channels whose rows are one zlib stream.
-constexpr std::int16_t kZipWord = 2;
-constexpr std::int16_t kZipPredictedWord = 3;
-
-// Reads a channel's compression word and says where its `rows` rows come from. A layer channel
-// (`layerChannelBytes`: its stored length) of word 2 or 3 holds a zlib stream in the rest of its
-// bytes; every other word but 0 brings a byte-count table, read here, and rows packed (1) or as
-// stored. Prediction at a depth that has none fails the channel.
-ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, const ImageSource& source, std::int32_t rows,
-                          std::optional<std::uint32_t> layerChannelBytes, RowSource* rowSource) noexcept {
-    std::uint16_t word = 0;
-    const ZelResult result = ReadBigEndian16(&word);
-    if (result != 0) return result;
-    document.compression = static_cast<std::int16_t>(word);
-    *rowSource = RowSource{};
-    if (document.compression == 0) return 0;
-    const bool predicted = document.compression == kZipPredictedWord;
-    if (layerChannelBytes && (document.compression == kZipWord || predicted)) {
-        if (predicted && !HasPrediction(document.bitDepth)) return kZelErr_ReadFailed;
-        rowSource->storage = predicted ? RowStorage::ZipPredicted : RowStorage::Zip;
-        rowSource->zipBytes = std::int64_t{*layerChannelBytes} - 2;
-        return 0;
-    }
-    return tables.Read(source.tableBytes, 2 * rows, &rowSource->table);
-}
-
 // The composite image: one compression word and one table for all channels, rows channel after channel.
 ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, const DeliveredLayout& layout,
                           const ImageSource& source) noexcept {
@@ -148,23 +85,6 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
         result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), rows);
     }
     return result;
-}
-
-// Where a layer channel goes, with the mask bytes set as it begins.
-SampleTarget LayerChannelTarget(DocumentState& document, const DeliveredLayout& layout, const LayerRecord& layer,
-                                std::int32_t id) noexcept {
-    if (id >= 0) {
-        document.maskPolarity = 0;
-        return ColorChannelTarget(layout, id);
-    }
-    if (id != kTransparencyId && !IsEnabledMask(layer, id)) {
-        if (id != kUserMaskChannelId) document.maskPolarity = 0;
-        return {Placement::Skip, false, 0};
-    }
-    document.maskPolarity = id == kUserMaskChannelId ? layer.maskInverted : 0;
-    document.maskMultiply = document.maskSeen;
-    document.maskSeen = 1;
-    return AlphaChannelTarget(layout, document.maskMultiply != 0, document.maskPolarity != 0);
 }
 
 // A layer: each channel starts where the stored lengths of the channels before it say, with its own
@@ -233,8 +153,22 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
     RowClearing clearing(layout, pixels);
     const PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
                            document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
-    result = source.layer != nullptr ? DecodeLayer(document, frame, layout, source)
-                                     : DecodeComposite(document, frame, layout, source);
+    const BandDecoding bands = DecodeInBands(document, layout, frame, source);
+    if (bands == BandDecoding::Decoded) {
+        blocks->UnlockBlock(*imageBlock);
+        return 0;
+    }
+    if (bands == BandDecoding::Abandoned) {
+        // From the start on the calling thread: whatever the bands wrote is cleared or overwritten.
+        document.maskMultiply = 0;
+        document.maskPolarity = 0;
+        document.maskSeen = 0;
+        result = SetStreamPosition(source.dataStart);
+    }
+    if (result == 0) {
+        result = source.layer != nullptr ? DecodeLayer(document, frame, layout, source)
+                                         : DecodeComposite(document, frame, layout, source);
+    }
     clearing.Finish();
     blocks->UnlockBlock(*imageBlock);
     return result;

@@ -1,0 +1,370 @@
+// Decoding in bands: every channel's stored rows located up front, each band's bytes read on the
+// calling thread, and the bands decoded and placed by the workers, any band on any worker.
+#include "pixels/band_decoding.h"
+
+#include <algorithm>
+
+#include "document/current_stream.h"
+#include "document/locked_block.h"
+#include "pixels/channel_heads.h"
+#include "pixels/channel_rows.h"
+#include "pixels/decode_limits.h"
+#include "pixels/layer_channel_targets.h"
+#include "pixels/mask_compositing.h"
+#include "pixels/row_clearing.h"
+#include "pixels/scanline.h"
+#include "pixels/worker_pool.h"
+
+namespace imbrel {
+namespace {
+
+// Below this many bytes of image block, starting the threads costs more than they save.
+constexpr std::int64_t kSmallestBlock = 2 << 20;
+// A band's share of the block: small enough to stay in a core's cache while every channel of the
+// band is placed into it.
+constexpr std::int64_t kBandBlockBytes = 256 * 1024;
+constexpr int kMostChannels = kMaxStoredChannels;
+
+// One channel as the bands read it.
+struct BandChannel {
+    SampleTarget target;
+    bool mask = false;
+    bool asStored = false;  // placed as its stored bytes (a bitmap delivered as its bits)
+    std::int16_t compression = 0;
+    const std::uint8_t* table = nullptr;  // the counts of its stored rows; none for raw rows
+    std::int32_t rows = 0;                // its stored rows
+    std::int32_t width = 0;               // pixels of its rows
+    std::int32_t rawBytes = 0;            // bytes of a raw row
+    std::int64_t firstRowAt = 0;          // stream position of its first stored row
+};
+
+// A channel's stored rows walked in order: bytes from its first row to the row reached.
+class RowCursor {
+public:
+    void MoveTo(const BandChannel& channel, std::int32_t row) noexcept {
+        if (channel.table == nullptr) {
+            offset_ = static_cast<std::int64_t>(row) * channel.rawBytes;
+        } else {
+            for (; row_ < row; ++row_) offset_ += StoredRowCount(channel.table, row_);
+        }
+        row_ = row;
+    }
+    std::int64_t Offset() const noexcept { return offset_; }
+
+private:
+    std::int32_t row_ = 0;
+    std::int64_t offset_ = 0;
+};
+
+// The stored rows of one channel that a band takes: the channel's rows first to end (excluded),
+// `bytes` bytes at stream position `at`, kept at `offset` in the band's bytes.
+struct Piece {
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    std::int64_t at = 0;
+    std::int64_t bytes = 0;
+    std::int64_t offset = 0;
+};
+
+// Image rows first to end (excluded) and the pieces of every channel they take.
+struct Band {
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    Piece pieces[kMostChannels];
+};
+
+class BandDecoder final : public WorkerJobs {
+public:
+    BandDecoder(DocumentState& document, const DeliveredLayout& layout, const PixelFrame& frame,
+                 const ImageSource& source) noexcept
+        : document_(document), layout_(layout), frame_(frame), source_(source) {}
+
+    BandDecoding Decode() noexcept;
+    void Run(std::int32_t band, int worker) noexcept override;
+
+private:
+    bool PlanComposite() noexcept;
+    bool PlanLayer() noexcept;
+    bool Add(const BandChannel& channel) noexcept;
+    // Lays out band `band` in `slot`: its rows and the pieces each channel gives it; the bytes of all.
+    std::int64_t Locate(std::int32_t band, RowCursor* cursors, Band* slot) const noexcept;
+    bool ChooseBands(int workers) noexcept;
+    bool ReadBand(const Band& slot, std::uint8_t* bytes) noexcept;
+    void PlaceChannel(const BandChannel& channel, const Band& band, const Piece& piece, const PixelFrame& frame,
+                      std::uint8_t* buffer, std::uint8_t* bytes) const noexcept;
+    const std::uint8_t* DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
+                                  std::uint8_t* buffer) const noexcept;
+
+    DocumentState& document_;
+    const DeliveredLayout& layout_;
+    const PixelFrame& frame_;
+    const ImageSource& source_;
+    BandChannel channels_[kMostChannels];
+    int channelCount_ = 0;
+    MaskOverlap overlap_{};
+    HeldBlock tables_;
+    HeldBlock staging_;
+    HeldBlock buffers_;
+    std::int32_t bandRows_ = 0;
+    std::int32_t bands_ = 0;
+    int slots_ = 0;
+    std::int64_t slotBytes_ = 0;
+    std::int64_t bufferBytes_ = 0;
+    std::int64_t tableBytes_ = 0;
+    Band slotBands_[WorkerPool::kMostSlots];
+    RowCursor readCursors_[kMostChannels];
+    std::int64_t streamAt_ = -1;
+};
+
+bool BandDecoder::Add(const BandChannel& channel) noexcept {
+    if (channelCount_ == kMostChannels) return false;
+    channels_[channelCount_++] = channel;
+    return true;
+}
+
+// The composite: one compression word and one table for every channel, each channel's rows after
+// those of the channel before it.
+bool BandDecoder::PlanComposite() noexcept {
+    std::int32_t used = source_.channels;  // channels after the last placed one are not read
+    while (used > 0 && ColorChannelTarget(layout_, used - 1).placement == Placement::Skip) --used;
+    if (used == 0 || used > kMostChannels) return false;
+    if (SetStreamPosition(source_.dataStart) != 0) return false;
+    RowSource rows{};
+    bool hasTable = false;
+    if (ReadCompressionWord(document_, std::nullopt, &rows, &hasTable) != 0) return false;
+    const std::int32_t imageRows = document_.decodeRows;
+    const std::int32_t tableBytes = hasTable ? source_.tableBytes : 0;
+    tableBytes_ = tableBytes;
+    if (hasTable && (tables_.Obtain(document_.memoryBlocks, tableBytes) != 0 ||
+                     ReadStreamBytes(tables_.Bytes(), tableBytes) != 0)) {
+        return false;
+    }
+    BandChannel channel{};
+    channel.compression = document_.compression;
+    channel.rows = imageRows;
+    channel.width = document_.decodeColumns;
+    channel.rawBytes = static_cast<std::int32_t>(StoredRowBytes(document_.bitDepth, channel.width));
+    channel.firstRowAt = std::int64_t{source_.dataStart} + 2 + tableBytes;
+    for (std::int32_t i = 0; i < used; ++i) {
+        channel.table = hasTable ? tables_.Bytes() + 2 * static_cast<std::size_t>(imageRows) * i : nullptr;
+        channel.target = ColorChannelTarget(layout_, i);
+        channel.asStored = channel.target.placement == Placement::CopyBits;
+        if (channel.target.placement != Placement::Skip && !Add(channel)) return false;
+        RowCursor all;
+        all.MoveTo(channel, imageRows);
+        channel.firstRowAt += all.Offset();
+    }
+    return true;
+}
+
+// A layer: each channel where the stored lengths before it say, with its own compression word and
+// table; channels placed nowhere are not read.
+bool BandDecoder::PlanLayer() noexcept {
+    const LayerRecord& layer = *source_.layer;
+    MaskArea mask{};
+    const bool located = LocateMask(layer, &mask);
+    if (located) overlap_ = MeasureOverlap(mask, layer, document_.decodeColumns, document_.decodeRows);
+
+    SampleTarget targets[kMostChannels];
+    std::int64_t tableCapacity = 0;
+    for (std::int32_t i = 0; i < source_.channels; ++i) {
+        const std::int32_t id = layer.channelIds[i];
+        targets[i] = LayerChannelTarget(document_, layout_, layer, id);
+        if (targets[i].placement == Placement::Skip) continue;
+        if (id == kUserMaskChannelId && !located) return false;
+        tableCapacity += 2 * std::int64_t{id == kUserMaskChannelId ? mask.height : document_.decodeRows};
+    }
+    tableBytes_ = std::max<std::int64_t>(tableCapacity, 1);
+    if (tableBytes_ > kLargestSize ||
+        tables_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(tableBytes_)) != 0) {
+        return false;
+    }
+
+    std::int64_t next = source_.dataStart;
+    std::int64_t tableOffset = 0;
+    for (std::int32_t i = 0; i < source_.channels; ++i) {
+        const std::int64_t start = next;
+        next += static_cast<std::uint32_t>(layer.channelLengths[i]);
+        if (targets[i].placement == Placement::Skip) continue;
+        std::int32_t position = 0;
+        if (!CheckedPosition(start, 0, &position) || SetStreamPosition(position) != 0) return false;
+        BandChannel channel{};
+        channel.target = targets[i];
+        channel.asStored = channel.target.placement == Placement::CopyBits;
+        channel.mask = layer.channelIds[i] == kUserMaskChannelId;
+        const std::int32_t rows = channel.mask ? mask.height : document_.decodeRows;
+        channel.rows = rows;
+        channel.width = channel.mask ? mask.width : document_.decodeColumns;
+        channel.rawBytes = static_cast<std::int32_t>(StoredRowBytes(document_.bitDepth, channel.width));
+        RowSource storage{};
+        bool hasTable = false;
+        if (ReadCompressionWord(document_, static_cast<std::uint32_t>(layer.channelLengths[i]), &storage, &hasTable) != 0 ||
+            storage.storage != RowStorage::Stored) {
+            return false;  // a zlib stream is inflated row after row, on the calling thread
+        }
+        channel.compression = document_.compression;
+        channel.firstRowAt = start + 2;
+        if (hasTable) {
+            std::uint8_t* table = tables_.Bytes() + tableOffset;
+            if (ReadStreamBytes(table, 2 * rows) != 0) return false;
+            channel.table = table;
+            channel.firstRowAt += 2 * std::int64_t{rows};
+            tableOffset += 2 * std::int64_t{rows};
+        }
+        if (!Add(channel)) return false;
+    }
+    return true;
+}
+
+std::int64_t BandDecoder::Locate(std::int32_t band, RowCursor* cursors, Band* slot) const noexcept {
+    slot->first = band * bandRows_;
+    slot->end = std::min(slot->first + bandRows_, layout_.rows);
+    std::int64_t offset = 0;
+    for (int c = 0; c < channelCount_; ++c) {
+        const BandChannel& channel = channels_[c];
+        Piece& piece = slot->pieces[c];
+        piece.first = slot->first;
+        piece.end = slot->end;
+        if (channel.mask) {
+            // The mask rows level with the band's rows, where the mask lies.
+            const std::int64_t top = overlap_.layerTop;
+            const std::int64_t from = std::max(overlap_.firstPlaced, top + slot->first);
+            const std::int64_t to = std::max(from, std::min(overlap_.endPlaced, top + slot->end));
+            piece.first = static_cast<std::int32_t>(std::min<std::int64_t>(from - overlap_.mask.top, channel.rows));
+            piece.end = static_cast<std::int32_t>(std::min<std::int64_t>(to - overlap_.mask.top, channel.rows));
+        }
+        cursors[c].MoveTo(channel, piece.first);
+        const std::int64_t before = cursors[c].Offset();
+        cursors[c].MoveTo(channel, piece.end);
+        piece.at = channel.firstRowAt + before;
+        piece.bytes = cursors[c].Offset() - before;
+        piece.offset = offset;
+        offset += piece.bytes;
+    }
+    return offset;
+}
+
+// Bands of about kBandBlockBytes of the block, at least two per worker; the tables, the bytes of as
+// many bands as there are slots, and a row buffer per worker, within a quarter of the block.
+bool BandDecoder::ChooseBands(int workers) noexcept {
+    const std::int32_t rows = layout_.rows;
+    const std::int64_t budget = std::int64_t{rows} * layout_.rowBytes / 4;
+    bufferBytes_ = 1;
+    for (int c = 0; c < channelCount_; ++c) {
+        bufferBytes_ = std::max(bufferBytes_, RowBufferBytes(document_.bitDepth, channels_[c].width));
+    }
+    const std::int64_t perBand = std::max<std::int64_t>(kBandBlockBytes / std::max(layout_.rowBytes, 1), 1);
+    bandRows_ = static_cast<std::int32_t>(std::min<std::int64_t>(perBand, (rows + 2 * workers - 1) / (2 * workers)));
+    for (;;) {
+        bands_ = (rows + bandRows_ - 1) / bandRows_;
+        slots_ = std::min({2 * workers, static_cast<int>(std::min<std::int32_t>(bands_, WorkerPool::kMostSlots))});
+        RowCursor cursors[kMostChannels];
+        Band band{};
+        slotBytes_ = 1;
+        for (std::int32_t b = 0; b < bands_; ++b) slotBytes_ = std::max(slotBytes_, Locate(b, cursors, &band));
+        const std::int64_t needed = tableBytes_ + slotBytes_ * slots_ + bufferBytes_ * workers;
+        if (needed <= budget) return bands_ >= 2;
+        if (bandRows_ == 1) return false;  // rows that store more than the block holds: left to the calling thread
+        bandRows_ /= 2;
+    }
+}
+
+bool BandDecoder::ReadBand(const Band& slot, std::uint8_t* bytes) noexcept {
+    for (int c = 0; c < channelCount_; ++c) {
+        const Piece& piece = slot.pieces[c];
+        if (piece.bytes == 0) continue;
+        std::int32_t position = 0;
+        if (!CheckedPosition(piece.at, 0, &position)) return false;
+        if (streamAt_ != piece.at && SetStreamPosition(position) != 0) return false;
+        if (ReadStreamBytes(bytes + piece.offset, static_cast<std::int32_t>(piece.bytes)) != 0) return false;
+        streamAt_ = piece.at + piece.bytes;
+    }
+    return true;
+}
+
+const std::uint8_t* BandDecoder::DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
+                                            std::uint8_t* buffer) const noexcept {
+    // Each stored row belongs to this band alone, so it may be decoded where it lies.
+    std::uint8_t* row = stored;
+    if (!RowDecodesWhereRead(channel.compression, document_.bitDepth) || count != channel.rawBytes) {
+        TakeStoredRow(channel.compression, document_.bitDepth, stored, count, buffer, channel.width);
+        row = buffer;
+    }
+    if (!channel.asStored) ExpandRow(document_, row, channel.width, channel.target.amounts);
+    return row;
+}
+
+void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, const Piece& piece,
+                                const PixelFrame& frame, std::uint8_t* buffer, std::uint8_t* bytes) const noexcept {
+    std::uint8_t* stored = bytes + piece.offset;
+    auto nextRow = [&](std::int32_t storedRow) {
+        const std::int32_t count = channel.table != nullptr ? StoredRowCount(channel.table, storedRow) : channel.rawBytes;
+        const std::uint8_t* row = DecodeRow(channel, stored, count, buffer);
+        stored += count;
+        return row;
+    };
+    if (!channel.mask) {
+        for (std::int32_t r = band.first; r < band.end; ++r) {
+            PlaceChannelRow(frame, channel.target, r - band.first, nextRow(r), frame.columns, 0);
+        }
+        return;
+    }
+    const std::int64_t maskRowOfFirst = overlap_.layerTop + band.first - overlap_.mask.top;
+    for (std::int32_t r = band.first; r < band.end; ++r) {
+        const std::int64_t maskRow = maskRowOfFirst + (r - band.first);
+        const bool level = maskRow >= piece.first && maskRow < piece.end;
+        PlaceMaskRow(document_, frame, channel.target, *source_.layer, overlap_, r - band.first,
+                     level ? nextRow(static_cast<std::int32_t>(maskRow)) : nullptr);
+    }
+}
+
+void BandDecoder::Run(std::int32_t band, int worker) noexcept {
+    const int slot = band % slots_;
+    const Band& rows = slotBands_[slot];
+    std::uint8_t* const bytes = staging_.Bytes() + slot * slotBytes_;
+    std::uint8_t* const buffer = buffers_.Bytes() + worker * bufferBytes_;
+
+    DeliveredLayout bandLayout = layout_;
+    bandLayout.rows = rows.end - rows.first;
+    PixelFrame frame = frame_;
+    frame.block = frame_.block + static_cast<std::size_t>(rows.first) * static_cast<std::size_t>(layout_.rowBytes);
+    frame.rows = bandLayout.rows;
+    RowClearing clearing(bandLayout, frame.block);
+    frame.clearing = &clearing;
+    for (int c = 0; c < channelCount_; ++c) {
+        PlaceChannel(channels_[c], rows, rows.pieces[c], frame, buffer, bytes);
+    }
+    clearing.Finish();
+}
+
+BandDecoding BandDecoder::Decode() noexcept {
+    const int workers = UsableProcessors();
+    if (workers < 2 || std::int64_t{layout_.rows} * layout_.rowBytes < kSmallestBlock) return BandDecoding::NotTried;
+    if (!(source_.layer != nullptr ? PlanLayer() : PlanComposite()) || channelCount_ == 0 || !ChooseBands(workers) ||
+        staging_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(slotBytes_ * slots_)) != 0 ||
+        buffers_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(bufferBytes_ * workers)) != 0) {
+        return BandDecoding::Abandoned;
+    }
+    bool read = true;
+    {
+        WorkerPool pool(*this, workers, slots_);
+        for (std::int32_t b = 0; read && b < bands_; ++b) {
+            pool.AwaitSlot(b);
+            Band& slot = slotBands_[b % slots_];
+            Locate(b, readCursors_, &slot);
+            read = ReadBand(slot, staging_.Bytes() + (b % slots_) * slotBytes_);
+            if (read) pool.Hand(b);
+        }
+    }  // every band handed in is placed and every worker joined here
+    return read ? BandDecoding::Decoded : BandDecoding::Abandoned;
+}
+
+}  // namespace
+
+BandDecoding DecodeInBands(DocumentState& document, const DeliveredLayout& layout, const PixelFrame& frame,
+                           const ImageSource& source) noexcept {
+    BandDecoder decoder(document, layout, frame, source);
+    return decoder.Decode();
+}
+
+}  // namespace imbrel

@@ -1,0 +1,63 @@
+// Compression words and byte-count tables, read from where each channel's data begins.
+#include "pixels/channel_heads.h"
+
+#include <algorithm>
+
+#include "document/big_endian.h"
+#include "document/current_stream.h"
+#include "document/locked_block.h"
+#include "pixels/row_prediction.h"
+
+namespace imbrel {
+namespace {
+
+// Compression words of layer channels whose rows are one zlib stream.
+constexpr std::int16_t kZipWord = 2;
+constexpr std::int16_t kZipPredictedWord = 3;
+
+}  // namespace
+
+TableBlock::~TableBlock() {
+    if (block_ == 0) return;
+    blocks_->UnlockBlock(block_);
+    blocks_->FreeBlock(block_);
+}
+
+ZelResult TableBlock::Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept {
+    if (address_ == nullptr) {
+        const ZelResult result = ObtainLockedBlock(blocks_, std::max(capacity, 1), &block_, &address_);
+        if (result != 0) return result;
+    }
+    *table = static_cast<const std::uint8_t*>(address_);
+    return bytes > 0 ? ReadStreamBytes(address_, bytes) : 0;
+}
+
+ZelResult ReadCompressionWord(DocumentState& document, std::optional<std::uint32_t> layerChannelBytes,
+                              RowSource* rowSource, bool* hasTable) noexcept {
+    *hasTable = false;
+    std::uint16_t word = 0;
+    const ZelResult result = ReadBigEndian16(&word);
+    if (result != 0) return result;
+    document.compression = static_cast<std::int16_t>(word);
+    *rowSource = RowSource{};
+    if (document.compression == 0) return 0;
+    const bool predicted = document.compression == kZipPredictedWord;
+    if (layerChannelBytes && (document.compression == kZipWord || predicted)) {
+        if (predicted && !HasPrediction(document.bitDepth)) return kZelErr_ReadFailed;
+        rowSource->storage = predicted ? RowStorage::ZipPredicted : RowStorage::Zip;
+        rowSource->zipBytes = std::int64_t{*layerChannelBytes} - 2;
+        return 0;
+    }
+    *hasTable = true;
+    return 0;
+}
+
+ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, const ImageSource& source, std::int32_t rows,
+                          std::optional<std::uint32_t> layerChannelBytes, RowSource* rowSource) noexcept {
+    bool hasTable = false;
+    const ZelResult result = ReadCompressionWord(document, layerChannelBytes, rowSource, &hasTable);
+    if (result != 0 || !hasTable) return result;
+    return tables.Read(source.tableBytes, 2 * rows, &rowSource->table);
+}
+
+}  // namespace imbrel

@@ -1,0 +1,156 @@
+// Large images decoded on worker threads deliver what the calling thread alone delivers, byte for
+// byte and result for result, damaged documents included.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/common/param_name.h"
+#include "tests/common/processor_pinning.h"
+#include "tests/e2e/import_fixture.h"
+#include "tests/e2e/source_documents.h"
+
+namespace e2e {
+namespace {
+
+using docwriter::Bytes;
+
+// Images of a few megabytes: large enough for the worker threads.
+constexpr std::uint32_t kColumns = 1100;
+constexpr std::uint32_t kRows = 700;
+constexpr docwriter::Rect kLayerBounds = {5, 7, 705, 907};
+
+struct MeasuredImport {
+    Imported imported;
+    std::int64_t peakBlockBytes = 0;
+};
+
+struct ThreadCase {
+    std::string name;
+    std::function<Bytes()> document;
+    std::optional<std::int32_t> layer;
+    std::optional<std::int32_t> target;
+    bool damaged;  // the import fails, or delivers what the undamaged parts hold
+    bool threaded = true;  // false where the image is left to the calling thread before any band is read
+};
+
+Bytes Composite(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, std::uint16_t compression,
+                std::uint32_t columns = kColumns, std::uint32_t rows = kRows) {
+    return CompositeDocument(CompositeSource(mode, depth, columns, rows, channels), compression).bytes();
+}
+
+docwriter::Written MaskedLayer(std::uint16_t compression, docwriter::Rect maskRect, bool relative, bool inverted) {
+    SourceMask mask{maskRect, 90, relative, false, inverted};
+    const Source source = LayerSource(docwriter::RgbMode, 8, kLayerBounds, {-1, 0, 1, 2, -2}, mask);
+    return LayerDocument(source, false, {compression}).write();
+}
+
+// The composite of an RGB document cut inside its `plane`-th plane, `rows` rows into it.
+Bytes CutInPlane(std::uint16_t compression, std::size_t plane, std::size_t row) {
+    const docwriter::Written written =
+        CompositeDocument(CompositeSource(docwriter::RgbMode, 8, kColumns, kRows, 3), compression).write();
+    return docwriter::Truncate(written.bytes, written.layout.compositePlanes.at(plane).row.at(row) + 1);
+}
+
+// Packed rows whose byte counts say more, or less, than their runs hold.
+Bytes LyingCounts(std::uint16_t count) {
+    docwriter::Document doc =
+        CompositeDocument(CompositeSource(docwriter::RgbMode, 8, kColumns, kRows, 3), docwriter::Packed);
+    for (std::size_t row = 100; row < 110; ++row) doc.composite.counts[{1, row}] = count;
+    return doc.bytes();
+}
+
+std::vector<ThreadCase> Cases() {
+    using docwriter::Packed;
+    using docwriter::Raw;
+    return {
+        {"raw RGB", [] { return Composite(docwriter::RgbMode, 8, 3, Raw); }, std::nullopt, std::nullopt, false},
+        {"packed RGB with a further channel, as RGB",
+         [] { return Composite(docwriter::RgbMode, 8, 4, Packed); }, std::nullopt, kPixelKindRGB, false},
+        {"CMYK of five channels as RGB with alpha",
+         [] { return Composite(docwriter::CmykMode, 8, 5, Packed); }, std::nullopt, kPixelKindRGBA, false},
+        {"16-bit RGB kept", [] { return Composite(docwriter::RgbMode, 16, 3, Packed); }, std::nullopt,
+         kPixelKindRGB16, false},
+        {"16-bit RGB as 8-bit", [] { return Composite(docwriter::RgbMode, 16, 3, Raw); }, std::nullopt,
+         kPixelKindRGB, false},
+        {"32-bit greyscale with alpha", [] { return Composite(docwriter::GreyMode, 32, 2, Raw); }, std::nullopt,
+         kPixelKindRGBA, false},
+        {"indexed as RGB", [] { return Composite(docwriter::IndexedMode, 8, 1, Packed); }, std::nullopt,
+         kPixelKindRGB, false},
+        {"bitmap as its bits", [] { return Composite(docwriter::BitmapMode, 1, 1, Packed, 4800, 3600); },
+         std::nullopt, kPixelKindBitmap, false},
+        {"bitmap as RGB", [] { return Composite(docwriter::BitmapMode, 1, 1, Raw); }, std::nullopt, kPixelKindRGB,
+         false},
+        {"layer with an inverted mask sticking out of it",
+         [] { return MaskedLayer(Packed, {-20, 100, 400, 1000}, false, true).bytes; }, 1, std::nullopt, false},
+        {"layer with a relative raw mask inside it", [] { return MaskedLayer(Raw, {30, 40, 500, 600}, true, false).bytes; },
+         1, std::nullopt, false},
+        {"layer with a mask wholly above it", [] { return MaskedLayer(Packed, {-300, 0, -10, 900}, false, false).bytes; },
+         1, std::nullopt, false},
+        {"composite cut in its first plane", [] { return CutInPlane(Packed, 0, 350); }, std::nullopt, std::nullopt,
+         true},
+        {"composite cut in its last plane", [] { return CutInPlane(Raw, 2, 10); }, std::nullopt, std::nullopt, true},
+        {"composite cut in its table",
+         [] {
+             const docwriter::Written written =
+                 CompositeDocument(CompositeSource(docwriter::RgbMode, 8, kColumns, kRows, 3), Packed).write();
+             return docwriter::Truncate(written.bytes, written.layout.compositeTable + 100);
+         },
+         std::nullopt, std::nullopt, true, false},
+        // Rows that would need more memory up front than a quarter of the block.
+        {"packed rows counted too long", [] { return LyingCounts(60000); }, std::nullopt, std::nullopt, true, false},
+        {"packed rows counted too short", [] { return LyingCounts(3); }, std::nullopt, std::nullopt, true},
+        {"layer cut in its mask",
+         [] {
+             const docwriter::Written written = MaskedLayer(Packed, {-20, 100, 400, 1000}, false, false);
+             return docwriter::Truncate(written.bytes, written.layout.layers.at(1).channels.at(4).row.at(200));
+         },
+         1, std::nullopt, true},
+        {"layer cut in its second channel",
+         [] {
+             const docwriter::Written written = MaskedLayer(Raw, {30, 40, 500, 600}, false, false);
+             return docwriter::Truncate(written.bytes, written.layout.layers.at(1).channels.at(1).row.at(3));
+         },
+         1, std::nullopt, true},
+    };
+}
+
+class WorkerThreads : public ImportTest, public testing::WithParamInterface<ThreadCase> {
+protected:
+    MeasuredImport ImportMeasured(const Bytes& bytes) {
+        host.ResetPeak();
+        MeasuredImport run;
+        run.imported = Import(bytes, GetParam().layer, GetParam().target);
+        run.peakBlockBytes = host.Counts().peakBlockBytes;
+        return run;
+    }
+};
+
+TEST_P(WorkerThreads, DeliverWhatTheCallingThreadAloneDeliversInAQuarterOfTheBlockMore) {
+    const Bytes bytes = GetParam().document();
+    MeasuredImport alone;
+    {
+        OnOneProcessor pinned;
+        alone = ImportMeasured(bytes);
+    }
+    const MeasuredImport shared = ImportMeasured(bytes);
+    EXPECT_EQ(shared.imported.result, alone.imported.result);
+    const PixelDescription& described = alone.imported.image.pixels;
+    EXPECT_EQ(std::memcmp(&shared.imported.image.pixels, &described, sizeof described), 0);
+    EXPECT_EQ(shared.imported.image.rowsReceived, alone.imported.image.rowsReceived);
+    EXPECT_TRUE(shared.imported.image.bytes == alone.imported.image.bytes) << "the pixels differ";
+    if (!GetParam().damaged) {
+        EXPECT_EQ(alone.imported.result, 0);
+        EXPECT_EQ(alone.imported.image.rowsReceived, described.rows);
+    }
+    // The threads' reads and buffers are blocks of their own, within a quarter of the image block;
+    // that they took some shows the threads had their chance.
+    const std::int64_t imageBlock = std::int64_t{described.rows} * described.rowBytes;
+    EXPECT_LE(shared.peakBlockBytes, alone.peakBlockBytes + imageBlock / 4);
+    if (GetParam().threaded && ProcessorsAvailable() > 1) EXPECT_GT(shared.peakBlockBytes, alone.peakBlockBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, WorkerThreads, testing::ValuesIn(Cases()), CaseName<ThreadCase>);
+
+}  // namespace
+}  // namespace e2e
