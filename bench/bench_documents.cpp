@@ -110,6 +110,17 @@ Bytes MaskedLayer() {
     return doc.bytes();
 }
 
+Bytes Rgb16ZipLayer() {
+    docwriter::Document doc = docwriter::Rgb16(kColumns, kRows);
+    doc.layersInBlock("Ly16");
+    docwriter::Layer& layer = doc.addLayer({0, 0, static_cast<std::int32_t>(kRows), static_cast<std::int32_t>(kColumns)});
+    layer.channel(docwriter::Transparency, Plane16(kColumns, kRows, 3), docwriter::ZipPredicted);
+    for (std::int16_t c = 0; c < 3; ++c) {
+        layer.channel(c, Plane16(kColumns, kRows, static_cast<std::uint32_t>(c)), docwriter::ZipPredicted);
+    }
+    return doc.bytes();
+}
+
 Bytes ManySmallLayers(std::int32_t count) {
     constexpr std::uint32_t kSide = 256;
     constexpr std::int32_t kLayerSide = 16;

@@ -21,6 +21,9 @@ docwriter::Bytes Rgb16Composite();
 // An RGB layer of 3000 x 2000 with transparency and an inverted user mask that sticks out of the
 // layer above and to the right; the layer is the document's only one.
 docwriter::Bytes MaskedLayer();
+// A 16-bit RGB layer of the document's size with transparency, its channels stored with zip and
+// prediction in the layer block, as today's editors write 16-bit documents.
+docwriter::Bytes Rgb16ZipLayer();
 // `count` small RGB layers with transparency, names and blending ranges over a small composite.
 docwriter::Bytes ManySmallLayers(std::int32_t count);
 

@@ -125,6 +125,7 @@ void RegisterAll() {
         {"cmyk5_to_rgb", CmykFiveChannels, kPixelKindRGB, {}},
         {"rgb16_to_rgb8", Rgb16Composite, kPixelKindRGB, {}},
         {"layer_masked", MaskedLayer, {}, 0},
+        {"layer16_zip_predicted", Rgb16ZipLayer, {}, 0},
     };
     for (const ImportCase& c : cases) {
         benchmark::RegisterBenchmark(("import/" + c.name).c_str(), ImportInto, c)
@@ -132,7 +133,7 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("head/500_layers", ParseHead, 500)->Unit(benchmark::kMillisecond);
-    for (const std::int64_t bytes : {kPixels, 3 * kPixels, std::int64_t{3000} * 2000 * 4}) {
+    for (const std::int64_t bytes : {kPixels, 3 * kPixels, std::int64_t{3000} * 2000 * 4, 8 * kPixels}) {
         benchmark::RegisterBenchmark(("memcpy/" + std::to_string(bytes)).c_str(), Memcpy, bytes)
             ->Unit(benchmark::kMillisecond);
     }

@@ -9,7 +9,9 @@
 namespace fuzz {
 
 // The first byte picks the parser: even for the run-length unpacker (the next two bytes give the
-// row length, the rest are packed bytes), odd for the image-resource walk over the rest.
+// row length, the rest are packed bytes), 3 modulo 4 for an inflated row with prediction (the
+// next byte picks the depth and the curve), any other odd value for the image-resource walk over
+// the rest.
 // Returns the broken promises found; empty when none.
 std::vector<std::string> RunRaw(const std::uint8_t* data, std::size_t size);
 

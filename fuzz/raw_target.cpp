@@ -1,4 +1,4 @@
-// libFuzzer target: the run-length unpacker and the image-resource walk on raw bytes.
+// libFuzzer target: the run-length unpacker, the image-resource walk and predicted rows on raw bytes.
 #include <cstdio>
 #include <cstdlib>
 

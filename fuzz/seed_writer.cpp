@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/document_writer.h"
@@ -19,8 +20,16 @@ constexpr std::uint32_t kWidth = 7;
 constexpr std::uint32_t kHeight = 5;
 
 // Samples that vary from pixel to pixel and from plane to plane, within the depth, with runs in them
-// so that packed rows have repeats as well as literals.
+// so that packed rows have repeats as well as literals; light levels at depth 32, some of them
+// outside 0..1.
 Plane Pattern(std::size_t samples, std::uint16_t depth, unsigned seed) {
+    if (depth == 32) {
+        std::vector<float> levels(samples);
+        for (std::size_t i = 0; i < samples; ++i) {
+            levels[i] = i % 5 < 2 ? static_cast<float>(seed) / 9.0f : static_cast<float>((i * 37 + seed * 11) % 110) / 100.0f - 0.05f;
+        }
+        return Plane(std::move(levels));
+    }
     const std::uint32_t top = depth >= 16 ? 0xFFFF : (1u << depth) - 1;
     std::vector<std::uint16_t> wide(samples);
     for (std::size_t i = 0; i < samples; ++i) {
@@ -55,17 +64,32 @@ void WithColorTable(Document& doc) {
 }
 
 // Two layers: one with transparency and a relative, inverted user mask that reaches past it, one
-// packed with blending ranges; resolution and guides in the resources.
-void WithLayers(Document& doc, std::uint16_t depth, int colors) {
+// with blending ranges; resolution and guides in the resources. `colour` and `mask` are the
+// compressions of the colour channels and of the mask.
+void WithLayers(Document& doc, std::uint16_t depth, int colors, std::uint16_t colour = docwriter::Packed,
+                std::uint16_t mask = docwriter::Packed) {
     doc.resolution(300.0).guide(3200, 0).guide(-64, 1);
     docwriter::Layer& masked = doc.addLayer({1, 1, 4, 6}).name("Masked").opacity(200);
     masked.channel(docwriter::Transparency, Pattern(15, depth, 3));
     for (int c = 0; c < colors; ++c) masked.channel(static_cast<std::int16_t>(c), Pattern(15, depth, 4 + c));
-    masked.userMask({-1, 2, 3, 8}, Pattern(24, depth, 9), docwriter::Packed).relative().inverted().defaultColor(255);
+    masked.userMask({-1, 2, 3, 8}, Pattern(24, depth, 9), mask).relative().inverted().defaultColor(255);
 
     docwriter::Layer& plain = doc.addLayer({0, 2, 5, 5}).name("Plain").blendMode("mul ").hidden();
-    for (int c = 0; c < colors; ++c) plain.channel(static_cast<std::int16_t>(c), Pattern(15, depth, 6 + c), docwriter::Packed);
+    for (int c = 0; c < colors; ++c) plain.channel(static_cast<std::int16_t>(c), Pattern(15, depth, 6 + c), colour);
     plain.blendingRanges(Bytes(16, 0x80));
+}
+
+// Layers as documents of 16 and 32 bits keep them: in the layer block after other tagged blocks,
+// zip channels with and without prediction, a second mask, and an empty layer stored upside down.
+Document InLayerBlock(std::uint16_t mode, std::uint16_t depth, int colors) {
+    Document doc = Composite(mode, depth, colors, docwriter::Raw);
+    doc.globalMaskInfo.content = Bytes(3, 0);
+    doc.taggedBlock("lnk2", Bytes(6, 0x11));
+    doc.layersInBlock(depth == 32 ? "Ly32" : "Ly16");
+    WithLayers(doc, depth, colors, docwriter::ZipPredicted, docwriter::Zip);
+    doc.layerAt(0).channel(-3, Pattern(15, depth, 12), docwriter::ZipPredicted);
+    doc.addLayer({0, 0, -1, 0}).name("Empty").channel(0, {}, docwriter::Zip);
+    return doc;
 }
 
 struct Seed {
@@ -114,6 +138,23 @@ std::vector<Seed> Documents() {
     WithLayers(indexed, 8, 1);
     indexed.layerAt(0).transparencyProtected();
     seeds.push_back({"indexed-layers", std::move(indexed)});
+    for (const std::uint16_t compression : {Raw, Packed}) {
+        const std::string how = compression == Raw ? "-raw" : "-packed";
+        seeds.push_back({"grey32" + how, Composite(GreyMode, 32, 1, compression)});
+        seeds.push_back({"rgba32" + how, Composite(RgbMode, 32, 4, compression)});
+    }
+    seeds.push_back({"rgb16-layer-block", InLayerBlock(RgbMode, 16, 3)});
+    seeds.push_back({"grey16-layer-block", InLayerBlock(GreyMode, 16, 1)});
+    seeds.push_back({"cmyk16-layer-block", InLayerBlock(CmykMode, 16, 4)});
+    seeds.push_back({"rgb32-layer-block", InLayerBlock(RgbMode, 32, 3)});
+    seeds.push_back({"grey32-layer-block", InLayerBlock(GreyMode, 32, 1)});
+    Document zip8 = Composite(RgbMode, 8, 3, Packed);
+    WithLayers(zip8, 8, 3, docwriter::ZipPredicted, docwriter::Zip);
+    seeds.push_back({"rgb8-layers-zip", std::move(zip8)});
+    Document zipBitmap = Composite(BitmapMode, 1, 1, Raw);
+    zipBitmap.addLayer({0, 0, kHeight, kWidth}).channel(0, Pattern(kWidth * kHeight, 1, 3), docwriter::Zip);
+    seeds.push_back({"bitmap-layer-zip", std::move(zipBitmap)});
+
     Document disabled = Composite(GreyMode, 8, 1, Raw);
     docwriter::Layer& layer = disabled.addLayer({0, 0, kHeight, kWidth}).name("Disabled mask");
     layer.channel(0, Pattern(kWidth * kHeight, 8, 2));
@@ -166,6 +207,15 @@ int main(int argc, char** argv) {
                        document.bytes.begin() + static_cast<std::ptrdiff_t>(end));
             writeRaw(seed.name + ".row", RawInput(0, row));
         }
+    }
+    // A predicted row at each depth that has prediction, as a zip channel inflates it; at 32 bits
+    // once for colours (selector bit 7) and once for amounts.
+    const std::pair<std::uint8_t, std::uint16_t> predictions[] = {{0, 8}, {1, 16}, {2, 32}, {0x82, 32}};
+    for (const auto& [selector, depth] : predictions) {
+        Bytes row = {selector};
+        const Bytes predicted = docwriter::RowsForZip(Pattern(kWidth, depth, selector), kWidth, 1, depth, true);
+        row.insert(row.end(), predicted.begin(), predicted.end());
+        writeRaw("predicted" + std::to_string(depth) + (selector & 0x80 ? "-colour" : "") + ".row", RawInput(3, row));
     }
     if (!written) {
         std::fprintf(stderr, "could not write every seed into %s\n", root.string().c_str());

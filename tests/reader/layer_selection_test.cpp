@@ -61,8 +61,8 @@ TEST_F(LayerSelection, BoundsNoImageCanHaveAreRefused) {
     } cases[] = {
         {"from the lowest column", 0, kMin, 1, kMin + 0x20000000, 0, 1, 0x20000000},
         {"empty", 3, 3, 3, 3, 0, 0, 0},
-        {"width beyond 32 bits", 0, kMin, 1, kMax, kZelErr_NoMemory},
-        {"height beyond 32 bits", kMin, 0, kMax, 1, kZelErr_NoMemory},
+        {"width beyond 32 bits", 0, kMin, 1, kMax, kZelErr_NoMemory, 0, 0},
+        {"height beyond 32 bits", kMin, 0, kMax, 1, kZelErr_NoMemory, 0, 0},
         {"right left of left: no columns", 0, 5, 1, 4, 0, 1, 0},
         {"bottom above top: no rows", 5, 0, 4, 1, 0, 0, 1},
         {"as a real document stores it", 0, 0, -1, 0, 0, 0, 0},

@@ -494,6 +494,14 @@ TEST(DocumentWriter, SamplesArePackedToTheDepth) {
     }
 }
 
+TEST(DocumentWriter, APlaneWithoutLevelsStillHoldsLevels) {
+    Document doc = Grey(0, 1, 32);
+    doc.composite.planes = {std::vector<float>{}};
+    const Written written = doc.write();
+    EXPECT_EQ(written.layout.compositePlanes.at(0).end, written.layout.compositePlanes.at(0).start);
+    EXPECT_NO_THROW(RowsForZip(std::vector<float>{}, 0, 1, 32, true));
+}
+
 TEST(DocumentWriter, RefusesWhatItCannotWrite) {
     const std::pair<std::string, std::function<void()>> cases[] = {
         {"plane of the wrong size",

@@ -16,7 +16,7 @@ constexpr std::uint16_t kPackedWord = 1;
 
 // Integer samples are stored at depths 1 to 16, light levels at 32.
 void CheckDepth(const Plane& plane, std::uint16_t depth) {
-    if (plane.levels() != nullptr ? depth != 32 : depth < 1 || depth > 16) {
+    if (plane.holdsLevels() ? depth != 32 : depth < 1 || depth > 16) {
         throw std::invalid_argument("docwriter: integer samples are stored at depths 1 to 16, light levels at 32");
     }
 }

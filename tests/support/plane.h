@@ -28,6 +28,8 @@ public:
     const std::uint8_t* narrow() const { return width_ == Width::Narrow ? samples8_.data() : nullptr; }
     const std::uint16_t* wide() const { return width_ == Width::Wide ? samples16_.data() : nullptr; }
     const float* levels() const { return width_ == Width::Levels ? levels_.data() : nullptr; }
+    // Whether the samples are light levels, also when there are none.
+    bool holdsLevels() const { return width_ == Width::Levels; }
 
 private:
     enum class Width { Narrow, Wide, Levels };
