@@ -13,6 +13,7 @@
 #include "bench/discarding_sink.h"
 #include "bench/import_session.h"
 #include "bench/memcpy_reference.h"
+#include "tests/common/processor_pinning.h"
 
 namespace bench {
 namespace {
@@ -43,10 +44,21 @@ struct ImportCase {
     std::optional<std::int32_t> layer;       // the selected layer; the composite image when none
 };
 
-// Each import is followed by a memcpy of the bytes it delivered, so that the ratio compares the two
-// under the same load of a shared machine, however it changes during the run.
-void ImportInto(benchmark::State& state, const ImportCase& c) {
+// How an import runs: into blocks of the host's warm heap or of fresh pages, on every processor or
+// on one.
+struct Conditions {
+    bool freshBlocks;
+    bool oneProcessor;
+};
+
+// Each import is followed by a memcpy of the bytes it delivered, into memory of the same kind, so
+// that the ratio compares the two under the same load of a shared machine, however it changes
+// during the run.
+void ImportInto(benchmark::State& state, const ImportCase& c, Conditions conditions) {
+    std::optional<OnOneProcessor> pinned;
+    if (conditions.oneProcessor) pinned.emplace();
     ImportSession session;
+    session.Host().SetFreshBlocks(conditions.freshBlocks);
     DiscardingSink sink(session.Host());
     sink.targetKind = c.targetKind;
     if (session.SetDocument(c.document()) != 0 || (c.layer && session.SelectLayer(*c.layer) != 0) ||
@@ -55,7 +67,7 @@ void ImportInto(benchmark::State& state, const ImportCase& c) {
         return;
     }
     const std::int64_t delivered = sink.bytesReceived;
-    MemcpyReference reference(delivered);
+    MemcpyReference reference(delivered, conditions.freshBlocks);
     double importSeconds = 0;
     double copySeconds = 0;
     for (auto _ : state) {
@@ -127,10 +139,23 @@ void RegisterAll() {
         {"layer_masked", MaskedLayer, {}, 0},
         {"layer16_zip_predicted", Rgb16ZipLayer, {}, 0},
     };
-    for (const ImportCase& c : cases) {
-        benchmark::RegisterBenchmark(("import/" + c.name).c_str(), ImportInto, c)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    const struct {
+        const char* prefix;
+        const char* suffix;
+        Conditions conditions;
+    } variants[] = {
+        {"import/", "", {false, false}},
+        {"import/", "/1cpu", {false, true}},
+        {"fresh/", "", {true, false}},
+        {"fresh/", "/1cpu", {true, true}},
+    };
+    for (const auto& variant : variants) {
+        for (const ImportCase& c : cases) {
+            benchmark::RegisterBenchmark((variant.prefix + c.name + variant.suffix).c_str(), ImportInto, c,
+                                         variant.conditions)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RegisterBenchmark("head/500_layers", ParseHead, 500)->Unit(benchmark::kMillisecond);
     for (const std::int64_t bytes : {kPixels, 3 * kPixels, std::int64_t{3000} * 2000 * 4, 8 * kPixels}) {
@@ -144,7 +169,7 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
     // A long-running host keeps its heap: blocks of an image's size come from memory already
-    // mapped instead of fresh pages faulted in on every import.
+    // mapped instead of fresh pages faulted in on every import, unless a case asks for fresh ones.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
     benchmark::Initialize(&argc, argv);

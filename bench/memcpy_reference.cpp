@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <new>
+
+#include "hostapp/fresh_pages.h"
 
 namespace bench {
 namespace {
@@ -27,14 +30,24 @@ double MeasureMemcpy(std::int64_t bytes) {
 
 }  // namespace
 
-MemcpyReference::MemcpyReference(std::int64_t bytes)
-    : from_(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1)), 0x5A), to_(from_.size(), 0) {}
+MemcpyReference::MemcpyReference(std::int64_t bytes, bool freshPages)
+    : freshPages_(freshPages),
+      from_(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1)), 0x5A),
+      to_(freshPages ? 0 : from_.size(), 0) {}
 
 double MemcpyReference::CopySeconds() {
     const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to_.data(), from_.data(), from_.size());
-    benchmark::DoNotOptimize(to_.data());
+    hostapp::FreshPages fresh;
+    unsigned char* to = to_.data();
+    if (freshPages_) {
+        fresh = hostapp::FreshPages(from_.size());
+        to = fresh.Bytes();
+        if (to == nullptr) throw std::bad_alloc();
+    }
+    std::memcpy(to, from_.data(), from_.size());
+    benchmark::DoNotOptimize(to);
     benchmark::ClobberMemory();
+    fresh = hostapp::FreshPages();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -6,14 +6,16 @@
 
 namespace bench {
 
-// Two buffers of `bytes` bytes whose pages are already mapped, and the time one copy between them
-// takes.
+// A source of `bytes` bytes whose pages are mapped, and the time one copy of it takes: into a
+// buffer whose pages are mapped already, or, with `freshPages`, into pages mapped for the copy and
+// given back after it, as a host's fresh image block is.
 class MemcpyReference {
 public:
-    explicit MemcpyReference(std::int64_t bytes);
+    explicit MemcpyReference(std::int64_t bytes, bool freshPages = false);
     double CopySeconds();
 
 private:
+    bool freshPages_;
     std::vector<unsigned char> from_;
     std::vector<unsigned char> to_;
 };

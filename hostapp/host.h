@@ -225,6 +225,9 @@ public:
     void SetBlockFill(std::optional<std::uint8_t> fill) { blockFill_ = fill; }
     // Blocks that would take the live total above this many bytes are refused (none when 0).
     void SetBlockLimit(std::int64_t bytes) { blockLimit_ = bytes; }
+    // Every new block of a megabyte or more mapped from the system for it alone and given back to it
+    // when freed, as hosts hand out large images, instead of memory from the host's heap.
+    void SetFreshBlocks(bool on) { freshBlocks_ = on; }
 
     // True when everything the plug-in obtained has been given back: no allocation, block, lock,
     // open stream or transient object is left, nothing was misused or called that should not be,
@@ -238,6 +241,7 @@ public:
     Internals& Inner() { return *inner_; }
     std::optional<std::uint8_t> BlockFill() const { return blockFill_; }
     std::int64_t BlockLimit() const { return blockLimit_; }
+    bool FreshBlocks() const { return freshBlocks_; }
     void NoteStreamSpec(const StreamFormatSpec& spec) { lastStreamSpec_ = spec; }
     void NoteFormatName(const std::string& name) { lastFormatName_ = name; }
     void NoteLookUpSpec(const StreamFormatSpec& spec) { lastLookUpSpec_ = spec; }
@@ -247,6 +251,7 @@ private:
     Accounting counts_;
     std::optional<std::uint8_t> blockFill_ = 0xA5;
     std::int64_t blockLimit_ = 0;
+    bool freshBlocks_ = false;
     StreamFormatSpec lastStreamSpec_{};
     StreamFormatSpec lastLookUpSpec_{};
     std::string lastFormatName_;

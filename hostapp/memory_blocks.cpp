@@ -11,6 +11,12 @@
 #include "hostapp/host_internals.h"
 
 namespace hostapp {
+namespace {
+
+// Blocks this large come from pages of their own when the host hands out fresh blocks.
+constexpr std::size_t kFreshBlockBytes = 1 << 20;
+
+}  // namespace
 
 HostMemoryBlocks::HostMemoryBlocks(Host& host) : host_(host), life_(host, ObjectLife::Kind::Permanent) {}
 
@@ -34,14 +40,20 @@ ZelBlock ZEL_STDCALL HostMemoryBlocks::AllocateBlock(std::int32_t size) {
     // A machine out of memory refuses the block, as a real host does: nothing may be thrown
     // through the plug-in.
     const auto bytes = static_cast<std::size_t>(std::max(size, 1));
-    std::unique_ptr<std::uint8_t[]> memory(new (std::nothrow) std::uint8_t[bytes]);
-    if (memory == nullptr) return 0;
-    if (const auto fill = host_.BlockFill()) std::memset(memory.get(), *fill, bytes);
+    Block made;
+    if (host_.FreshBlocks() && bytes >= kFreshBlockBytes) {
+        made.pages = FreshPages(bytes);
+        made.bytes = made.pages.Bytes();
+    } else {
+        made.heap.reset(new (std::nothrow) std::uint8_t[bytes]);
+        made.bytes = made.heap.get();
+    }
+    if (made.bytes == nullptr) return 0;
+    if (const auto fill = host_.BlockFill()) std::memset(made.bytes, *fill, bytes);
+    made.size = size;
     const ZelBlock handle = lastHandle_ + 1;
     try {
-        Block& block = live_[handle];
-        block.bytes = std::move(memory);
-        block.size = size;
+        live_.emplace(handle, std::move(made));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -75,7 +87,7 @@ void* ZEL_STDCALL HostMemoryBlocks::LockBlock(ZelBlock block) {
     Block* found = Find(block);
     if (found == nullptr) return nullptr;
     if (found->locks++ == 0) ++host_.Counts().lockedBlocks;
-    return found->bytes.get();
+    return found->bytes;
 }
 
 ZelResult ZEL_STDCALL HostMemoryBlocks::UnlockBlock(ZelBlock block) {

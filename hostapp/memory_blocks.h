@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/zel_object_services.h"
+#include "hostapp/fresh_pages.h"
 #include "hostapp/object_life.h"
 
 namespace hostapp {
@@ -31,7 +32,10 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<std::uint8_t[]> bytes;  // at least one byte, so even an empty block has an address
+        // At least one byte, so even an empty block has an address: from the heap, or mapped for it.
+        std::unique_ptr<std::uint8_t[]> heap;
+        FreshPages pages;
+        std::uint8_t* bytes = nullptr;
         std::int32_t size = 0;
         std::int32_t locks = 0;
     };
