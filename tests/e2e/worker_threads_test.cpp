@@ -147,7 +147,9 @@ TEST_P(WorkerThreads, DeliverWhatTheCallingThreadAloneDeliversInAQuarterOfTheBlo
     // that they took some shows the threads had their chance.
     const std::int64_t imageBlock = std::int64_t{described.rows} * described.rowBytes;
     EXPECT_LE(shared.peakBlockBytes, alone.peakBlockBytes + imageBlock / 4);
-    if (GetParam().threaded && ProcessorsAvailable() > 1) EXPECT_GT(shared.peakBlockBytes, alone.peakBlockBytes);
+    if (GetParam().threaded && ProcessorsAvailable() > 1) {
+        EXPECT_GT(shared.peakBlockBytes, alone.peakBlockBytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, WorkerThreads, testing::ValuesIn(Cases()), CaseName<ThreadCase>);
