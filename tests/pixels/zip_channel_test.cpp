@@ -68,6 +68,16 @@ TEST_F(ZipChannel, StreamsThatGiveTheRowsAndStreamsThatDoNot) {
          [](docwriter::Channel& c) { c.data = ZipData(Joined(kGrey, Bytes(5000, 0x5A))); }, 0},
         {"a stream of 64 MiB: only the rows are inflated",
          [](docwriter::Channel& c) { c.data = ZipData(Joined(kGrey, Bytes(std::size_t{64} << 20, 0))); }, 0},
+        {"a check value that does not match",
+         [&](docwriter::Channel& c) {
+             Bytes damaged = stream;
+             damaged.back() ^= 0xFF;
+             c.data = Joined(Word(docwriter::Zip), damaged);
+         },
+         kZelErr_ReadFailed},
+        {"a stream whose check value is cut off",
+         [&](docwriter::Channel& c) { c.data = Joined(Word(docwriter::Zip), docwriter::Truncate(stream, stream.size() - 2)); },
+         kZelErr_ReadFailed},
         {"a stream that ends one byte before the rows end",
          [](docwriter::Channel& c) { c.data = ZipData(Bytes(kGrey.begin(), kGrey.end() - 1)); }, kZelErr_ReadFailed},
         {"a stream of no rows at all", [](docwriter::Channel& c) { c.data = ZipData({}); }, kZelErr_ReadFailed},
