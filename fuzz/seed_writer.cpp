@@ -84,7 +84,7 @@ void WithLayers(Document& doc, std::uint16_t depth, int colors, std::uint16_t co
 Document InLayerBlock(std::uint16_t mode, std::uint16_t depth, int colors) {
     Document doc = Composite(mode, depth, colors, docwriter::Raw);
     doc.globalMaskInfo.content = Bytes(3, 0);
-    doc.taggedBlock("lnk2", Bytes(6, 0x11));
+    doc.taggedBlock("note", Bytes(6, 0x11));
     doc.layersInBlock(depth == 32 ? "Ly32" : "Ly16");
     WithLayers(doc, depth, colors, docwriter::ZipPredicted, docwriter::Zip);
     doc.layerAt(0).channel(-3, Pattern(15, depth, 12), docwriter::ZipPredicted);

@@ -65,12 +65,14 @@ ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarge
 }
 
 // An inflated row is a raw row, decoded in the row buffer; a predicted one lands in the source
-// buffer first, to be undone into the row buffer.
+// buffer first, to be undone into the row buffer. After the channel's last row the stream's end is
+// checked, so that a damaged stream does not pass as its rows.
 ZelResult ChannelRows::InflateNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
     ++next_;
     const bool predicted = storage_ == RowStorage::ZipPredicted;
     std::uint8_t* const inflated = predicted ? source_ : row_;
-    const ZelResult result = zip_.Inflate(inflated, rawBytes_);
+    ZelResult result = zip_.Inflate(inflated, rawBytes_);
+    if (result == 0 && next_ == rows_) result = zip_.Finish();
     if (result != 0) return result;
     current_ = inflated;
     if (asStored) return 0;

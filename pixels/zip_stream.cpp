@@ -46,6 +46,16 @@ ZelResult ZipStream::Open(IZelAllocator* allocator, IZelMemoryBlocks* blocks, st
     return kZelOk;
 }
 
+ZelResult ZipStream::Refill() noexcept {
+    if (stream_.avail_in != 0 || unread_ == 0) return kZelOk;
+    const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(unread_, inputCapacity_));
+    if (ReadStreamBytes(input_, piece) != kZelOk) return kZelErr_ReadFailed;
+    unread_ -= piece;
+    stream_.next_in = input_;
+    stream_.avail_in = static_cast<uInt>(piece);
+    return kZelOk;
+}
+
 ZelResult ZipStream::Inflate(std::uint8_t* out, std::int32_t count) noexcept {
     if (count <= 0) return kZelOk;
     if (!open_ || ended_) return kZelErr_ReadFailed;
@@ -54,13 +64,7 @@ ZelResult ZipStream::Inflate(std::uint8_t* out, std::int32_t count) noexcept {
     // Every round reads input, inflates some of it, or ends: zlib answers Z_BUF_ERROR when it can
     // make no progress, which here means the stream's bytes are used up.
     while (stream_.avail_out > 0) {
-        if (stream_.avail_in == 0 && unread_ > 0) {
-            const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(unread_, inputCapacity_));
-            if (ReadStreamBytes(input_, piece) != kZelOk) return kZelErr_ReadFailed;
-            unread_ -= piece;
-            stream_.next_in = input_;
-            stream_.avail_in = static_cast<uInt>(piece);
-        }
+        if (Refill() != kZelOk) return kZelErr_ReadFailed;
         const int status = inflate(&stream_, Z_NO_FLUSH);
         if (status == Z_STREAM_END) {
             ended_ = true;
@@ -70,6 +74,26 @@ ZelResult ZipStream::Inflate(std::uint8_t* out, std::int32_t count) noexcept {
         if (status != Z_OK) return kZelErr_ReadFailed;
     }
     return kZelOk;
+}
+
+ZelResult ZipStream::Finish() noexcept {
+    if (!open_ || ended_) return kZelOk;
+    // No room for output: zlib reads on only through what produces none.
+    std::uint8_t none = 0;
+    stream_.next_out = &none;
+    stream_.avail_out = 0;
+    for (;;) {
+        if (Refill() != kZelOk) return kZelErr_ReadFailed;
+        const int status = inflate(&stream_, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            ended_ = true;
+            return kZelOk;
+        }
+        if (status == Z_MEM_ERROR) return kZelErr_NoMemory;
+        // Stuck with input left: the next bytes are data beyond the rows, which are not wanted.
+        if (status == Z_BUF_ERROR && stream_.avail_in > 0) return kZelOk;
+        if (status != Z_OK) return kZelErr_ReadFailed;
+    }
 }
 
 void ZipStream::Close() noexcept {

@@ -24,9 +24,16 @@ public:
     // or ends, or its bytes do, before them; kZelErr_NoMemory when zlib is refused memory. What
     // the stream holds beyond the bytes asked for is never inflated.
     ZelResult Inflate(std::uint8_t* out, std::int32_t count) noexcept;
+    // After the last bytes wanted: the stream's end and its check value are read as far as no
+    // more output is needed. kZelErr_ReadFailed when they show damage or the stream's bytes end
+    // before them; a stream that goes on with more data is left there.
+    ZelResult Finish() noexcept;
     void Close() noexcept;
 
 private:
+    // Reads the next piece of the stream when zlib has used up the last one.
+    ZelResult Refill() noexcept;
+
     z_stream stream_{};
     bool open_ = false;
     bool ended_ = false;

@@ -264,7 +264,7 @@ double DiscCoverage(std::int32_t x, std::int32_t y) { return DiscAlpha(x, y, 10,
 template <class Sample>
 void AddLayers(docwriter::Document& doc, std::string_view layerBlockKey, const std::function<Sample(double)>& level,
                const std::function<Sample(std::int32_t, std::int32_t, int)>& backdrop, const Sample (&disc)[3]) {
-    doc.taggedBlock("lnk2", Bytes(8, 0));
+    doc.taggedBlock("note", Bytes(8, 0));
     doc.layersInBlock(layerBlockKey);
     docwriter::Layer& back = doc.addLayer(kLayeredWhole).name("Backdrop");
     for (int c = 0; c < 3; ++c) {

@@ -184,8 +184,8 @@ const BlockCase kBlockCases[] = {
     {"Ly16InAn8BitDocumentIsNotLookedFor", 8, [](Document& d) { LayersInBlock(d, "Ly16"); }, kZelOk, {}},
     {"OtherBlocksAndPaddingBefore", 16,
      [](Document& d) {
-         d.taggedBlock("lnk2", Bytes(5, 0x4C)).signature = "XXXX";
-         d.taggedBlock("Lr16", Bytes(2, 0));
+         d.taggedBlock("note", Bytes(5, 0x4C)).signature = "XXXX";
+         d.taggedBlock("Ly24", Bytes(2, 0));
          d.taggedBlock("none", {});
          LayersInBlock(d, "Ly16");
      },

@@ -152,7 +152,7 @@ docwriter::Document LayerDocument(const Source& source, bool transparencyProtect
     doc.composite.compression = docwriter::Packed;
     if (place == LayerPlace::Block) {
         doc.globalMaskInfo.content = Bytes(5, 0x33);
-        doc.taggedBlock("lnk2", Bytes(3, 0x44));
+        doc.taggedBlock("note", Bytes(3, 0x44));
         doc.layersInBlock(source.depth == 32 ? "Ly32" : "Ly16");
     }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "tests/pixels/decode_fixture.h"
@@ -38,17 +37,25 @@ struct ZipCase {
     ZelResult result;
 };
 
+// A grey document whose layer has a raw transparency channel and a grey channel stored by `store`.
+// The composite's 66 bytes follow the grey channel's stored data.
+Bytes LayerDocument(const std::function<void(docwriter::Channel&)>& store, std::uint16_t depth = 8) {
+    docwriter::Document doc = docwriter::Grey(8, 8, depth);
+    doc.composite.planes = {Plane(Bytes(64, 9))};
+    docwriter::Layer& layer = doc.addLayer({1, 2, 1 + kRows, 2 + kColumns}).transparencyProtected();
+    layer.channel(-1, Plane(kAlpha));
+    store(layer.addChannel(0, Plane(kGrey), docwriter::Zip));
+    return doc.bytes();
+}
+
 class ZipChannel : public ImageDecodingTest {
 protected:
-    // A grey layer of a raw transparency channel and a grey channel stored by `store`, delivered as
-    // grey and alpha. The composite's 66 bytes follow the grey channel's stored data.
-    ZelResult DecodeLayer(const std::function<void(docwriter::Channel&)>& store, std::uint16_t depth, Bytes* pixels) {
-        docwriter::Document doc = docwriter::Grey(8, 8, depth);
-        doc.composite.planes = {Plane(Bytes(64, 9))};
-        docwriter::Layer& layer = doc.addLayer({1, 2, 1 + kRows, 2 + kColumns}).transparencyProtected();
-        layer.channel(-1, Plane(kAlpha));
-        store(layer.addChannel(0, Plane(kGrey), docwriter::Zip));
-        return Decode(doc.bytes(), 0, kPixelKindIndexedAlpha, pixels);
+    // The layer delivered as grey and alpha.
+    ZelResult DecodeLayer(const Bytes& bytes, Bytes* pixels) { return Decode(bytes, 0, kPixelKindIndexedAlpha, pixels); }
+
+    void Restart() {
+        document.ReleaseDocument();
+        document.BindServices(host.MemoryBlocks(), host.Allocator(), host.Services());
     }
 };
 
@@ -68,6 +75,16 @@ TEST_F(ZipChannel, StreamsThatGiveTheRowsAndStreamsThatDoNot) {
          [](docwriter::Channel& c) { c.data = ZipData(Joined(kGrey, Bytes(5000, 0x5A))); }, 0},
         {"a stream of 64 MiB: only the rows are inflated",
          [](docwriter::Channel& c) { c.data = ZipData(Joined(kGrey, Bytes(std::size_t{64} << 20, 0))); }, 0},
+        {"a check value that does not match",
+         [&](docwriter::Channel& c) {
+             Bytes damaged = stream;
+             damaged.back() ^= 0xFF;
+             c.data = Joined(Word(docwriter::Zip), damaged);
+         },
+         kZelErr_ReadFailed},
+        {"a stream whose check value is cut off",
+         [&](docwriter::Channel& c) { c.data = Joined(Word(docwriter::Zip), docwriter::Truncate(stream, stream.size() - 2)); },
+         kZelErr_ReadFailed},
         {"a stream that ends one byte before the rows end",
          [](docwriter::Channel& c) { c.data = ZipData(Bytes(kGrey.begin(), kGrey.end() - 1)); }, kZelErr_ReadFailed},
         {"a stream of no rows at all", [](docwriter::Channel& c) { c.data = ZipData({}); }, kZelErr_ReadFailed},
@@ -99,12 +116,11 @@ TEST_F(ZipChannel, StreamsThatGiveTheRowsAndStreamsThatDoNot) {
     for (const ZipCase& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes pixels;
-        ASSERT_EQ(DecodeLayer(c.store, 8, &pixels), c.result);
+        ASSERT_EQ(DecodeLayer(LayerDocument(c.store), &pixels), c.result);
         if (c.result == 0) {
             EXPECT_EQ(pixels, GreyAndAlpha());
         }
-        document.ReleaseDocument();
-        document.BindServices(host.MemoryBlocks(), host.Allocator(), host.Services());
+        Restart();
     }
 }
 
@@ -116,31 +132,25 @@ TEST_F(ZipChannel, PredictionAtAnotherDepthFailsTheChannel) {
             c.plane = Plane(Bytes(kGrey.size(), 1));
             c.data = ZipData(Bytes(kRows * ((kColumns + 1) / 2), 0xFF), docwriter::ZipPredicted);
         };
-        EXPECT_EQ(DecodeLayer(store, depth, nullptr), kZelErr_ReadFailed);
-        document.ReleaseDocument();
-        document.BindServices(host.MemoryBlocks(), host.Allocator(), host.Services());
+        EXPECT_EQ(DecodeLayer(LayerDocument(store, depth), nullptr), kZelErr_ReadFailed);
+        Restart();
     }
 }
 
 // zlib's memory comes from the host's allocator, so a refusal there fails the channel as memory,
 // and whatever zlib had is given back (the host is checked clean after the test).
 TEST_F(ZipChannel, ZlibsMemoryIsTheHostsAllocator) {
-    const auto store = [](docwriter::Channel&) {};
+    const Bytes bytes = LayerDocument([](docwriter::Channel&) {});
     const auto before = host.Counts().allocationsRequested;
-    ASSERT_EQ(DecodeLayer(store, 8, nullptr), 0);
+    ASSERT_EQ(DecodeLayer(bytes, nullptr), 0);
     const auto zlibAllocations = host.Counts().allocationsRequested - before - 1;  // less the layer records
     ASSERT_GE(zlibAllocations, 1);
     for (std::int64_t n = 1; n <= zlibAllocations; ++n) {
         SCOPED_TRACE(testing::Message() << "zlib's allocation " << n << " refused");
-        document.ReleaseDocument();
-        document.BindServices(host.MemoryBlocks(), host.Allocator(), host.Services());
-        docwriter::Document doc = docwriter::Grey(8, 8);
-        docwriter::Layer& layer = doc.addLayer({1, 2, 1 + kRows, 2 + kColumns}).transparencyProtected();
-        layer.channel(0, Plane(kGrey), docwriter::Zip).channel(-1, Plane(kAlpha));
-        StreamOver(doc.bytes());
+        Restart();
         // The layer records are the parse's one allocation; zlib's come after them.
         host.Faults().RefuseNthOf(hostapp::Call::Allocate, static_cast<std::uint64_t>(n + 1));
-        EXPECT_EQ(Decode(doc.bytes(), 0, kPixelKindIndexedAlpha, nullptr), kZelErr_NoMemory);
+        EXPECT_EQ(DecodeLayer(bytes, nullptr), kZelErr_NoMemory);
         host.Faults().Clear();
         EXPECT_EQ(host.Counts().liveAllocations, 1) << "only the layer records";
     }

@@ -91,7 +91,7 @@ TEST_F(LayerProperties, LayersOfALayerBlockAreTheDocumentsLayers) {
     for (const auto& [depth, key] : {std::pair{16, "Ly16"}, std::pair{32, "Ly32"}}) {
         SCOPED_TRACE(key);
         docwriter::Document doc = TwoLayers();
-        doc.depth(static_cast<std::uint16_t>(depth)).taggedBlock("lnk2", docwriter::Bytes(9, 1));
+        doc.depth(static_cast<std::uint16_t>(depth)).taggedBlock("note", docwriter::Bytes(9, 1));
         doc.layersInBlock(key);
         if (depth == 32) {
             // The planes' samples do not matter here, but 32-bit samples are light levels.
