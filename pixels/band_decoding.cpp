@@ -3,6 +3,7 @@
 #include "pixels/band_decoding.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "document/current_stream.h"
 #include "document/locked_block.h"
@@ -12,17 +13,24 @@
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
+#include "pixels/row_prediction.h"
 #include "pixels/scanline.h"
 #include "pixels/worker_pool.h"
+#include "pixels/zip_band_streams.h"
 
 namespace imbrel {
 namespace {
 
-// Below this many bytes of image block, starting the threads costs more than they save.
-constexpr std::int64_t kSmallestBlock = 2 << 20;
+// Below this many bytes of image block, starting the threads costs about what they save (measured
+// on 15 processors: no gain at 2 MB, 10 to 15 % at 3 MB, a third at 8 MB, more than half at 16 MB);
+// up to kMostWorkers workers, one for each megabyte of block.
+constexpr std::int64_t kSmallestBlock = 3 << 20;
+constexpr std::int64_t kBlockBytesPerWorker = 1 << 20;
 // A band's share of the block: small enough to stay in a core's cache while every channel of the
 // band is placed into it.
 constexpr std::int64_t kBandBlockBytes = 256 * 1024;
+// With zip streams, whose turns pass from band to band, bands are larger: fewer turns to pass.
+constexpr std::int64_t kZipBandBlockBytes = 1024 * 1024;
 constexpr int kMostChannels = kMaxStoredChannels;
 
 // One channel as the bands read it.
@@ -32,10 +40,13 @@ struct BandChannel {
     bool asStored = false;  // placed as its stored bytes (a bitmap delivered as its bits)
     std::int16_t compression = 0;
     const std::uint8_t* table = nullptr;  // the counts of its stored rows; none for raw rows
+    int zip = -1;                         // its stream among the zip streams; -1 for rows read as stored
+    bool predicted = false;               // a zip stream of rows delta-coded before compression
     std::int32_t rows = 0;                // its stored rows
     std::int32_t width = 0;               // pixels of its rows
     std::int32_t rawBytes = 0;            // bytes of a raw row
-    std::int64_t firstRowAt = 0;          // stream position of its first stored row
+    std::int64_t firstRowAt = 0;          // stream position of its first stored row, or of its zip stream
+    std::int64_t zipBytes = 0;            // the length of its zip stream
 };
 
 // A channel's stored rows walked in order: bytes from its first row to the row reached.
@@ -49,6 +60,7 @@ public:
         }
         row_ = row;
     }
+    std::int32_t Row() const noexcept { return row_; }
     std::int64_t Offset() const noexcept { return offset_; }
 
 private:
@@ -56,9 +68,12 @@ private:
     std::int64_t offset_ = 0;
 };
 
-// The stored rows of one channel that a band takes: the channel's rows first to end (excluded),
-// `bytes` bytes at stream position `at`, kept at `offset` in the band's bytes.
+// The stored rows of one channel that a band takes: the channel's rows readFirst to end (excluded),
+// of which those from `first` on are placed (a mask's rows above the layer are read and dropped,
+// as the band before has read up to readFirst); `bytes` bytes at stream position `at`, kept at
+// `offset` in the band's bytes. A zip channel's piece holds its placed rows inflated.
 struct Piece {
+    std::int32_t readFirst = 0;
     std::int32_t first = 0;
     std::int32_t end = 0;
     std::int64_t at = 0;
@@ -81,6 +96,7 @@ public:
 
     BandDecoding Decode() noexcept;
     void Run(std::int32_t band, int worker) noexcept override;
+    void Serve(int request) noexcept override { zips_.ReadPiece(request); }
 
 private:
     bool PlanComposite() noexcept;
@@ -89,7 +105,12 @@ private:
     // Lays out band `band` in `slot`: its rows and the pieces each channel gives it; the bytes of all.
     std::int64_t Locate(std::int32_t band, RowCursor* cursors, Band* slot) const noexcept;
     bool ChooseBands(int workers) noexcept;
+    bool StartZipStreams() noexcept;
     bool ReadBand(const Band& slot, std::uint8_t* bytes) noexcept;
+    // A zip channel's rows of the band, inflated in the band's turn on its stream; false when the
+    // stream fails.
+    bool InflatePiece(const BandChannel& channel, std::int32_t band, const Piece& piece, std::uint8_t* buffer,
+                      std::uint8_t* bytes) noexcept;
     void PlaceChannel(const BandChannel& channel, const Band& band, const Piece& piece, const PixelFrame& frame,
                       std::uint8_t* buffer, std::uint8_t* bytes) const noexcept;
     const std::uint8_t* DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
@@ -101,6 +122,10 @@ private:
     const ImageSource& source_;
     BandChannel channels_[kMostChannels];
     int channelCount_ = 0;
+    int zipCount_ = 0;
+    ZipBandStreams zips_;
+    WorkerPool* pool_ = nullptr;
+    std::atomic<bool> failed_{false};
     MaskOverlap overlap_{};
     HeldBlock tables_;
     HeldBlock staging_;
@@ -111,9 +136,9 @@ private:
     std::int64_t slotBytes_ = 0;
     std::int64_t bufferBytes_ = 0;
     std::int64_t tableBytes_ = 0;
+    std::int64_t zipPieceBytes_ = 0;
     Band slotBands_[WorkerPool::kMostSlots];
     RowCursor readCursors_[kMostChannels];
-    std::int64_t streamAt_ = -1;
 };
 
 bool BandDecoder::Add(const BandChannel& channel) noexcept {
@@ -198,12 +223,17 @@ bool BandDecoder::PlanLayer() noexcept {
         channel.rawBytes = static_cast<std::int32_t>(StoredRowBytes(document_.bitDepth, channel.width));
         RowSource storage{};
         bool hasTable = false;
-        if (ReadCompressionWord(document_, static_cast<std::uint32_t>(layer.channelLengths[i]), &storage, &hasTable) != 0 ||
-            storage.storage != RowStorage::Stored) {
-            return false;  // a zlib stream is inflated row after row, on the calling thread
+        if (ReadCompressionWord(document_, static_cast<std::uint32_t>(layer.channelLengths[i]), &storage, &hasTable) !=
+            0) {
+            return false;
         }
         channel.compression = document_.compression;
         channel.firstRowAt = start + 2;
+        if (storage.storage != RowStorage::Stored) {
+            channel.zip = zipCount_++;
+            channel.predicted = storage.storage == RowStorage::ZipPredicted;
+            channel.zipBytes = storage.zipBytes;
+        }
         if (hasTable) {
             std::uint8_t* table = tables_.Bytes() + tableOffset;
             if (ReadStreamBytes(table, 2 * rows) != 0) return false;
@@ -233,19 +263,23 @@ std::int64_t BandDecoder::Locate(std::int32_t band, RowCursor* cursors, Band* sl
             piece.first = static_cast<std::int32_t>(std::min<std::int64_t>(from - overlap_.mask.top, channel.rows));
             piece.end = static_cast<std::int32_t>(std::min<std::int64_t>(to - overlap_.mask.top, channel.rows));
         }
-        cursors[c].MoveTo(channel, piece.first);
+        // A mask's rows above the layer are read by the first band, as when read row after row.
+        if (!channel.mask) cursors[c].MoveTo(channel, piece.first);
+        piece.readFirst = cursors[c].Row();
         const std::int64_t before = cursors[c].Offset();
         cursors[c].MoveTo(channel, piece.end);
         piece.at = channel.firstRowAt + before;
-        piece.bytes = cursors[c].Offset() - before;
+        piece.bytes = channel.zip >= 0 ? std::int64_t{piece.end - piece.first} * channel.rawBytes
+                                       : cursors[c].Offset() - before;
         piece.offset = offset;
         offset += piece.bytes;
     }
     return offset;
 }
 
-// Bands of about kBandBlockBytes of the block, at least two per worker; the tables, the bytes of as
-// many bands as there are slots, and a row buffer per worker, within a quarter of the block.
+// Bands of about kBandBlockBytes of the block (kZipBandBlockBytes with zip streams), at least two per worker; the tables, the bytes of as
+// many bands as there are slots, a row buffer per worker and the zip streams' memory, within a
+// quarter of the block.
 bool BandDecoder::ChooseBands(int workers) noexcept {
     const std::int32_t rows = layout_.rows;
     const std::int64_t budget = std::int64_t{rows} * layout_.rowBytes / 4;
@@ -253,16 +287,21 @@ bool BandDecoder::ChooseBands(int workers) noexcept {
     for (int c = 0; c < channelCount_; ++c) {
         bufferBytes_ = std::max(bufferBytes_, RowBufferBytes(document_.bitDepth, channels_[c].width));
     }
-    const std::int64_t perBand = std::max<std::int64_t>(kBandBlockBytes / std::max(layout_.rowBytes, 1), 1);
+    const std::int64_t bandBytes = zipCount_ > 0 ? kZipBandBlockBytes : kBandBlockBytes;
+    const std::int64_t perBand = std::max<std::int64_t>(bandBytes / std::max(layout_.rowBytes, 1), 1);
     bandRows_ = static_cast<std::int32_t>(std::min<std::int64_t>(perBand, (rows + 2 * workers - 1) / (2 * workers)));
     for (;;) {
         bands_ = (rows + bandRows_ - 1) / bandRows_;
-        slots_ = std::min({2 * workers, static_cast<int>(std::min<std::int32_t>(bands_, WorkerPool::kMostSlots))});
+        // Each worker's band, and two more read ahead.
+        slots_ = static_cast<int>(std::min<std::int32_t>({workers + 2, bands_, WorkerPool::kMostSlots}));
         RowCursor cursors[kMostChannels];
         Band band{};
         slotBytes_ = 1;
         for (std::int32_t b = 0; b < bands_; ++b) slotBytes_ = std::max(slotBytes_, Locate(b, cursors, &band));
-        const std::int64_t needed = tableBytes_ + slotBytes_ * slots_ + bufferBytes_ * workers;
+        // The zip streams read in pieces as large as an eighth of the budget allows.
+        zipPieceBytes_ = ZipBandStreams::PieceBytesWithin(zipCount_, budget / 8);
+        const std::int64_t needed = tableBytes_ + slotBytes_ * slots_ + bufferBytes_ * workers +
+                                    ZipBandStreams::BytesFor(zipCount_, zipPieceBytes_);
         if (needed <= budget) return bands_ >= 2;
         if (bandRows_ == 1) return false;  // rows that store more than the block holds: left to the calling thread
         bandRows_ /= 2;
@@ -272,18 +311,24 @@ bool BandDecoder::ChooseBands(int workers) noexcept {
 bool BandDecoder::ReadBand(const Band& slot, std::uint8_t* bytes) noexcept {
     for (int c = 0; c < channelCount_; ++c) {
         const Piece& piece = slot.pieces[c];
-        if (piece.bytes == 0) continue;
+        if (channels_[c].zip >= 0 || piece.bytes == 0) continue;  // zip streams are read as they are inflated
         std::int32_t position = 0;
-        if (!CheckedPosition(piece.at, 0, &position)) return false;
-        if (streamAt_ != piece.at && SetStreamPosition(position) != 0) return false;
-        if (ReadStreamBytes(bytes + piece.offset, static_cast<std::int32_t>(piece.bytes)) != 0) return false;
-        streamAt_ = piece.at + piece.bytes;
+        if (!CheckedPosition(piece.at, 0, &position) || SetStreamPosition(position) != 0 ||
+            ReadStreamBytes(bytes + piece.offset, static_cast<std::int32_t>(piece.bytes)) != 0) {
+            return false;
+        }
     }
     return true;
 }
 
 const std::uint8_t* BandDecoder::DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
                                             std::uint8_t* buffer) const noexcept {
+    if (channel.predicted) {
+        if (channel.asStored) return stored;
+        UndoPrediction(document_.bitDepth, stored, buffer, channel.width);
+        ExpandRow(document_, buffer, channel.width, channel.target.amounts);
+        return buffer;
+    }
     // Each stored row belongs to this band alone, so it may be decoded where it lies.
     std::uint8_t* row = stored;
     if (!RowDecodesWhereRead(channel.compression, document_.bitDepth) || count != channel.rawBytes) {
@@ -297,8 +342,14 @@ const std::uint8_t* BandDecoder::DecodeRow(const BandChannel& channel, std::uint
 void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, const Piece& piece,
                                 const PixelFrame& frame, std::uint8_t* buffer, std::uint8_t* bytes) const noexcept {
     std::uint8_t* stored = bytes + piece.offset;
+    if (channel.zip < 0) {
+        for (std::int32_t row = piece.readFirst; row < piece.first; ++row) {
+            stored += channel.table != nullptr ? StoredRowCount(channel.table, row) : channel.rawBytes;
+        }
+    }
     auto nextRow = [&](std::int32_t storedRow) {
-        const std::int32_t count = channel.table != nullptr ? StoredRowCount(channel.table, storedRow) : channel.rawBytes;
+        const std::int32_t count =
+            channel.table != nullptr ? StoredRowCount(channel.table, storedRow) : channel.rawBytes;
         const std::uint8_t* row = DecodeRow(channel, stored, count, buffer);
         stored += count;
         return row;
@@ -318,6 +369,24 @@ void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, con
     }
 }
 
+bool BandDecoder::InflatePiece(const BandChannel& channel, std::int32_t band, const Piece& piece,
+                               std::uint8_t* buffer, std::uint8_t* bytes) noexcept {
+    zips_.AwaitTurn(channel.zip, band);
+    bool inflated = !failed_;
+    for (std::int32_t row = piece.readFirst; inflated && row < piece.end; ++row) {
+        std::uint8_t* const out =
+            row < piece.first ? buffer : bytes + piece.offset + std::int64_t{row - piece.first} * channel.rawBytes;
+        inflated = zips_.Inflate(channel.zip, *pool_, out, channel.rawBytes) == kZelOk;
+    }
+    // The band that inflates the stream's last row checks its end, as a row-by-row read does.
+    if (inflated && piece.readFirst < piece.end && piece.end == channel.rows) {
+        inflated = zips_.Finish(channel.zip, *pool_) == kZelOk;
+    }
+    if (!inflated) failed_ = true;
+    zips_.PassTurn(channel.zip, band);
+    return inflated;
+}
+
 void BandDecoder::Run(std::int32_t band, int worker) noexcept {
     const int slot = band % slots_;
     const Band& rows = slotBands_[slot];
@@ -332,31 +401,52 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
     RowClearing clearing(bandLayout, frame.block);
     frame.clearing = &clearing;
     for (int c = 0; c < channelCount_; ++c) {
-        PlaceChannel(channels_[c], rows, rows.pieces[c], frame, buffer, bytes);
+        const BandChannel& channel = channels_[c];
+        // After a failure every band still takes and passes its turns, so that none waits for ever.
+        if (channel.zip >= 0 && !InflatePiece(channel, band, rows.pieces[c], buffer, bytes)) continue;
+        if (!failed_) PlaceChannel(channel, rows, rows.pieces[c], frame, buffer, bytes);
     }
     clearing.Finish();
 }
 
+bool BandDecoder::StartZipStreams() noexcept {
+    if (zipCount_ == 0) return true;
+    if (!zips_.Obtain(document_.memoryBlocks, zipCount_, zipPieceBytes_)) return false;
+    for (int c = 0; c < channelCount_; ++c) {
+        const BandChannel& channel = channels_[c];
+        // A stream of empty rows is never read, as row by row.
+        if (channel.zip >= 0 && channel.rawBytes > 0 &&
+            !zips_.Start(channel.zip, channel.firstRowAt, channel.zipBytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BandDecoding BandDecoder::Decode() noexcept {
-    const int workers = UsableProcessors();
-    if (workers < 2 || std::int64_t{layout_.rows} * layout_.rowBytes < kSmallestBlock) return BandDecoding::NotTried;
+    const std::int64_t blockBytes = std::int64_t{layout_.rows} * layout_.rowBytes;
+    const int workers = static_cast<int>(std::min<std::int64_t>(UsableProcessors(), blockBytes / kBlockBytesPerWorker));
+    if (workers < 2 || blockBytes < kSmallestBlock) return BandDecoding::NotTried;
     if (!(source_.layer != nullptr ? PlanLayer() : PlanComposite()) || channelCount_ == 0 || !ChooseBands(workers) ||
         staging_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(slotBytes_ * slots_)) != 0 ||
-        buffers_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(bufferBytes_ * workers)) != 0) {
+        buffers_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(bufferBytes_ * workers)) != 0 ||
+        !StartZipStreams()) {
         return BandDecoding::Abandoned;
     }
     bool read = true;
     {
         WorkerPool pool(*this, workers, slots_);
+        pool_ = &pool;
         for (std::int32_t b = 0; read && b < bands_; ++b) {
             pool.AwaitSlot(b);
+            if (failed_) break;
             Band& slot = slotBands_[b % slots_];
             Locate(b, readCursors_, &slot);
             read = ReadBand(slot, staging_.Bytes() + (b % slots_) * slotBytes_);
             if (read) pool.Hand(b);
         }
     }  // every band handed in is placed and every worker joined here
-    return read ? BandDecoding::Decoded : BandDecoding::Abandoned;
+    return read && !failed_ ? BandDecoding::Decoded : BandDecoding::Abandoned;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ enum class BandDecoding { Decoded, NotTried, Abandoned };
 // that core's cache. Every host call is made on the calling thread, and the workers are joined
 // before this returns. NotTried: the image is left to the calling thread as it was (small images,
 // few processors). Abandoned: the same, but after a start that moved the stream, set the mask
-// bytes and wrote the block: rows whose stored bytes would take too much memory up front,
-// channels inflated from a zlib stream, or anything failing on the way (a read, a block).
+// bytes and wrote the block: rows whose stored bytes would take too much memory up front, or
+// anything failing on the way (a read, a block, a zlib stream).
 BandDecoding DecodeInBands(DocumentState& document, const DeliveredLayout& layout, const PixelFrame& frame,
                            const ImageSource& source) noexcept;
 

@@ -52,9 +52,26 @@ WorkerPool::~WorkerPool() {
     for (int i = 0; i < started_; ++i) threads_[i].join();
 }
 
+template <class Ready>
+void WorkerPool::AwaitServing(std::unique_lock<std::mutex>& lock, Ready ready) noexcept {
+    for (;;) {
+        if (answered_ < asked_) {
+            const int request = requests_[answered_ % kMostWorkers];
+            lock.unlock();
+            jobs_.Serve(request);
+            lock.lock();
+            ++answered_;
+            served_.notify_all();
+            continue;
+        }
+        if (ready()) return;
+        done_.wait(lock);
+    }
+}
+
 void WorkerPool::AwaitSlot(std::int32_t job) noexcept {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return !busy_[job % slots_]; });
+    AwaitServing(lock, [&] { return !busy_[job % slots_]; });
 }
 
 void WorkerPool::Hand(std::int32_t job) noexcept {
@@ -72,7 +89,19 @@ void WorkerPool::Hand(std::int32_t job) noexcept {
 
 void WorkerPool::AwaitAll() noexcept {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return std::none_of(busy_, busy_ + slots_, [](bool busy) { return busy; }); });
+    AwaitServing(lock, [&] { return std::none_of(busy_, busy_ + slots_, [](bool busy) { return busy; }); });
+}
+
+void WorkerPool::AskCaller(int request) noexcept {
+    if (started_ == 0) {  // the job runs on the calling thread
+        jobs_.Serve(request);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::int64_t ticket = asked_++;
+    requests_[ticket % kMostWorkers] = request;
+    done_.notify_all();
+    served_.wait(lock, [&] { return answered_ > ticket; });
 }
 
 void WorkerPool::Work(int worker) noexcept {

@@ -13,10 +13,12 @@ constexpr int kMostWorkers = 8;
 // The processors this process may run on, at most kMostWorkers.
 int UsableProcessors() noexcept;
 
-// What the workers do: job `job` on behalf of worker `worker` (0 to Workers() - 1).
+// What the workers do: job `job` on behalf of worker `worker` (0 to Workers() - 1); and what they
+// ask the calling thread to do for them, which may call the host.
 class WorkerJobs {
 public:
     virtual void Run(std::int32_t job, int worker) noexcept = 0;
+    virtual void Serve(int request) noexcept = 0;
 
 protected:
     ~WorkerJobs() = default;
@@ -27,7 +29,7 @@ protected:
 // destroyed on the calling thread; its destruction finishes the jobs handed in and joins every worker.
 class WorkerPool {
 public:
-    static constexpr int kMostSlots = 2 * kMostWorkers;
+    static constexpr int kMostSlots = kMostWorkers + 2;
 
     // Starts up to `workers` threads; Workers() says how many came up (0 when none could).
     WorkerPool(WorkerJobs& jobs, int workers, int slots) noexcept;
@@ -43,9 +45,15 @@ public:
     void Hand(std::int32_t job) noexcept;
     // Waits until every job handed in is done.
     void AwaitAll() noexcept;
+    // Called by a job: the calling thread runs Serve(request) while it waits in AwaitSlot or
+    // AwaitAll, and the job goes on once it has.
+    void AskCaller(int request) noexcept;
 
 private:
     void Work(int worker) noexcept;
+    // Waits until `ready` holds, serving what the workers ask for meanwhile; `lock` holds the mutex.
+    template <class Ready>
+    void AwaitServing(std::unique_lock<std::mutex>& lock, Ready ready) noexcept;
 
     WorkerJobs& jobs_;
     int slots_;
@@ -53,7 +61,11 @@ private:
     std::thread threads_[kMostWorkers];
     std::mutex mutex_;
     std::condition_variable handedIn_;
-    std::condition_variable done_;
+    std::condition_variable done_;  // a job is done, or a job asks the calling thread
+    std::condition_variable served_;
+    int requests_[kMostWorkers] = {};  // each worker asks for one thing at a time
+    std::int64_t asked_ = 0;           // requests asked for so far
+    std::int64_t answered_ = 0;        // requests served so far, in the order asked
     bool busy_[kMostSlots] = {};
     std::int32_t handed_ = 0;  // jobs handed in so far
     std::int32_t taken_ = 0;   // jobs a worker has taken

@@ -1,4 +1,4 @@
-// Inflation through zlib with the host's allocator, fed from the document in bounded pieces.
+// Inflation through zlib, and the stream of a channel fed from the document in bounded pieces.
 #include "pixels/zip_stream.h"
 
 #include <algorithm>
@@ -23,40 +23,29 @@ void FreeForZlib(voidpf allocator, voidpf address) { static_cast<IZelAllocator*>
 
 }  // namespace
 
-ZelResult ZipStream::Open(IZelAllocator* allocator, IZelMemoryBlocks* blocks, std::int64_t length) noexcept {
+ZelResult ZipInflater::Open(const Memory& memory) noexcept {
     Close();
-    if (allocator == nullptr) return kZelErr_NoMemory;
-    unread_ = std::max<std::int64_t>(length, 0);
-    const auto capacity = static_cast<std::int32_t>(std::clamp<std::int64_t>(unread_, 1, kInputPiece));
-    void* address = nullptr;
-    if (ObtainLockedBlock(blocks, capacity, &inputBlock_, &address) != kZelOk) return kZelErr_NoMemory;
-    blocks_ = blocks;
-    input_ = static_cast<std::uint8_t*>(address);
-    inputCapacity_ = capacity;
     stream_ = z_stream{};
-    stream_.zalloc = AllocateForZlib;
-    stream_.zfree = FreeForZlib;
-    stream_.opaque = allocator;
+    stream_.zalloc = memory.allocate;
+    stream_.zfree = memory.free;
+    stream_.opaque = memory.opaque;
     const int started = inflateInit(&stream_);
-    if (started != Z_OK) {
-        Close();
-        return started == Z_MEM_ERROR ? kZelErr_NoMemory : kZelErr_ReadFailed;
-    }
+    if (started != Z_OK) return started == Z_MEM_ERROR ? kZelErr_NoMemory : kZelErr_ReadFailed;
     open_ = true;
     return kZelOk;
 }
 
-ZelResult ZipStream::Refill() noexcept {
-    if (stream_.avail_in != 0 || unread_ == 0) return kZelOk;
-    const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(unread_, inputCapacity_));
-    if (ReadStreamBytes(input_, piece) != kZelOk) return kZelErr_ReadFailed;
-    unread_ -= piece;
-    stream_.next_in = input_;
-    stream_.avail_in = static_cast<uInt>(piece);
+ZelResult ZipInflater::Refill(ZipInput& input) noexcept {
+    if (stream_.avail_in != 0) return kZelOk;
+    const std::uint8_t* bytes = nullptr;
+    std::int32_t count = 0;
+    if (input.NextPiece(&bytes, &count) != kZelOk) return kZelErr_ReadFailed;
+    stream_.next_in = const_cast<Bytef*>(bytes);  // zlib never writes its input
+    stream_.avail_in = static_cast<uInt>(std::max(count, 0));
     return kZelOk;
 }
 
-ZelResult ZipStream::Inflate(std::uint8_t* out, std::int32_t count) noexcept {
+ZelResult ZipInflater::Inflate(ZipInput& input, std::uint8_t* out, std::int32_t count) noexcept {
     if (count <= 0) return kZelOk;
     if (!open_ || ended_) return kZelErr_ReadFailed;
     stream_.next_out = out;
@@ -64,7 +53,7 @@ ZelResult ZipStream::Inflate(std::uint8_t* out, std::int32_t count) noexcept {
     // Every round reads input, inflates some of it, or ends: zlib answers Z_BUF_ERROR when it can
     // make no progress, which here means the stream's bytes are used up.
     while (stream_.avail_out > 0) {
-        if (Refill() != kZelOk) return kZelErr_ReadFailed;
+        if (Refill(input) != kZelOk) return kZelErr_ReadFailed;
         const int status = inflate(&stream_, Z_NO_FLUSH);
         if (status == Z_STREAM_END) {
             ended_ = true;
@@ -76,14 +65,14 @@ ZelResult ZipStream::Inflate(std::uint8_t* out, std::int32_t count) noexcept {
     return kZelOk;
 }
 
-ZelResult ZipStream::Finish() noexcept {
+ZelResult ZipInflater::Finish(ZipInput& input) noexcept {
     if (!open_ || ended_) return kZelOk;
     // No room for output: zlib reads on only through what produces none.
     std::uint8_t none = 0;
     stream_.next_out = &none;
     stream_.avail_out = 0;
     for (;;) {
-        if (Refill() != kZelOk) return kZelErr_ReadFailed;
+        if (Refill(input) != kZelOk) return kZelErr_ReadFailed;
         const int status = inflate(&stream_, Z_NO_FLUSH);
         if (status == Z_STREAM_END) {
             ended_ = true;
@@ -96,10 +85,40 @@ ZelResult ZipStream::Finish() noexcept {
     }
 }
 
-void ZipStream::Close() noexcept {
+void ZipInflater::Close() noexcept {
     if (open_) inflateEnd(&stream_);
     open_ = false;
     ended_ = false;
+}
+
+ZelResult ZipStream::Open(IZelAllocator* allocator, IZelMemoryBlocks* blocks, std::int64_t length) noexcept {
+    Close();
+    if (allocator == nullptr) return kZelErr_NoMemory;
+    unread_ = std::max<std::int64_t>(length, 0);
+    const auto capacity = static_cast<std::int32_t>(std::clamp<std::int64_t>(unread_, 1, kInputPiece));
+    void* address = nullptr;
+    if (ObtainLockedBlock(blocks, capacity, &inputBlock_, &address) != kZelOk) return kZelErr_NoMemory;
+    blocks_ = blocks;
+    input_ = static_cast<std::uint8_t*>(address);
+    inputCapacity_ = capacity;
+    const ZelResult started = inflater_.Open({AllocateForZlib, FreeForZlib, allocator});
+    if (started != kZelOk) Close();
+    return started;
+}
+
+ZelResult ZipStream::NextPiece(const std::uint8_t** bytes, std::int32_t* count) noexcept {
+    *bytes = input_;
+    *count = 0;
+    if (unread_ == 0) return kZelOk;
+    const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(unread_, inputCapacity_));
+    if (ReadStreamBytes(input_, piece) != kZelOk) return kZelErr_ReadFailed;
+    unread_ -= piece;
+    *count = piece;
+    return kZelOk;
+}
+
+void ZipStream::Close() noexcept {
+    inflater_.Close();
     if (inputBlock_ != 0) {
         blocks_->UnlockBlock(inputBlock_);
         blocks_->FreeBlock(inputBlock_);

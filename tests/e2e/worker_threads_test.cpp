@@ -16,9 +16,11 @@ namespace {
 using docwriter::Bytes;
 
 // Images of a few megabytes: large enough for the worker threads.
-constexpr std::uint32_t kColumns = 1100;
-constexpr std::uint32_t kRows = 700;
-constexpr docwriter::Rect kLayerBounds = {5, 7, 705, 907};
+constexpr std::uint32_t kColumns = 1400;
+constexpr std::uint32_t kRows = 800;
+constexpr docwriter::Rect kLayerBounds = {5, 7, 1005, 907};
+// Zip streams need memory of their own up front: their layers are larger.
+constexpr docwriter::Rect kZipLayerBounds = {5, 7, 1105, 1407};
 
 struct MeasuredImport {
     Imported imported;
@@ -34,15 +36,37 @@ struct ThreadCase {
     bool threaded = true;  // false where the image is left to the calling thread before any band is read
 };
 
-Bytes Composite(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, std::uint16_t compression,
-                std::uint32_t columns = kColumns, std::uint32_t rows = kRows) {
-    return CompositeDocument(CompositeSource(mode, depth, columns, rows, channels), compression).bytes();
+Bytes Composite(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, std::uint16_t compression) {
+    return CompositeDocument(CompositeSource(mode, depth, kColumns, kRows, channels), compression).bytes();
 }
 
-docwriter::Written MaskedLayer(std::uint16_t compression, docwriter::Rect maskRect, bool relative, bool inverted) {
+docwriter::Written MaskedLayer(std::uint16_t compression, docwriter::Rect maskRect, bool relative, bool inverted,
+                               std::uint16_t depth = 8) {
     SourceMask mask{maskRect, 90, relative, false, inverted};
-    const Source source = LayerSource(docwriter::RgbMode, 8, kLayerBounds, {-1, 0, 1, 2, -2}, mask);
-    return LayerDocument(source, false, {compression}).write();
+    const bool zip = compression == docwriter::Zip || compression == docwriter::ZipPredicted;
+    const Source source =
+        LayerSource(docwriter::RgbMode, depth, zip ? kZipLayerBounds : kLayerBounds, {-1, 0, 1, 2, -2}, mask);
+    const LayerPlace place = depth == 8 ? LayerPlace::Info : LayerPlace::Block;
+    return LayerDocument(source, false, {compression}, place).write();
+}
+
+// The zip stream of channel `channel` of the masked layer, with one byte flipped `at` bytes into it.
+Bytes DamagedStream(std::uint16_t compression, std::size_t channel, std::size_t at) {
+    docwriter::Written written = MaskedLayer(compression, {-20, 100, 400, 1000}, false, false, 16);
+    written.bytes.at(written.layout.layers.at(1).channels.at(channel).start + 2 + at) ^= 0x55;
+    return written.bytes;
+}
+
+// A bitmap whose bits alone fill a few megabytes, of stripes that pack into runs of both kinds.
+Bytes BitsBitmap() {
+    constexpr std::uint32_t kWidth = 5600;
+    constexpr std::uint32_t kHeight = 4600;
+    Bytes samples(std::size_t{kWidth} * kHeight);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>((i / 7 + i / 5000) & 1);
+    docwriter::Document doc = docwriter::Bitmap(kWidth, kHeight);
+    doc.composite.planes = {docwriter::Plane(std::move(samples))};
+    doc.composite.compression = docwriter::Packed;
+    return doc.bytes();
 }
 
 // The composite of an RGB document cut inside its `plane`-th plane, `rows` rows into it.
@@ -77,8 +101,7 @@ std::vector<ThreadCase> Cases() {
          kPixelKindRGBA, false},
         {"indexed as RGB", [] { return Composite(docwriter::IndexedMode, 8, 1, Packed); }, std::nullopt,
          kPixelKindRGB, false},
-        {"bitmap as its bits", [] { return Composite(docwriter::BitmapMode, 1, 1, Packed, 4800, 3600); },
-         std::nullopt, kPixelKindBitmap, false},
+        {"bitmap as its bits", BitsBitmap, std::nullopt, kPixelKindBitmap, false},
         {"bitmap as RGB", [] { return Composite(docwriter::BitmapMode, 1, 1, Raw); }, std::nullopt, kPixelKindRGB,
          false},
         {"layer with an inverted mask sticking out of it",
@@ -87,6 +110,14 @@ std::vector<ThreadCase> Cases() {
          1, std::nullopt, false},
         {"layer with a mask wholly above it", [] { return MaskedLayer(Packed, {-300, 0, -10, 900}, false, false).bytes; },
          1, std::nullopt, false},
+        {"16-bit layer of predicted zip streams, to 8 bits",
+         [] { return MaskedLayer(docwriter::ZipPredicted, {-20, 100, 400, 1000}, false, true, 16).bytes; }, 1,
+         kPixelKindRGBA, false},
+        {"16-bit layer of zip streams, kept",
+         [] { return MaskedLayer(docwriter::Zip, {30, 40, 500, 600}, true, false, 16).bytes; }, 1, std::nullopt, false},
+        {"32-bit layer of predicted zip streams, its mask wholly above it",
+         [] { return MaskedLayer(docwriter::ZipPredicted, {-300, 0, -10, 900}, false, false, 32).bytes; }, 1,
+         std::nullopt, false},
         {"composite cut in its first plane", [] { return CutInPlane(Packed, 0, 350); }, std::nullopt, std::nullopt,
          true},
         {"composite cut in its last plane", [] { return CutInPlane(Raw, 2, 10); }, std::nullopt, std::nullopt, true},
@@ -106,6 +137,16 @@ std::vector<ThreadCase> Cases() {
              return docwriter::Truncate(written.bytes, written.layout.layers.at(1).channels.at(4).row.at(200));
          },
          1, std::nullopt, true},
+        {"a zip stream damaged early", [] { return DamagedStream(docwriter::ZipPredicted, 1, 100); }, 1, std::nullopt,
+         true},
+        {"a zip stream damaged near its end", [] { return DamagedStream(docwriter::Zip, 3, 40000); }, 1, std::nullopt,
+         true},
+        {"a zip layer cut in its third stream",
+         [] {
+             const docwriter::Written written = MaskedLayer(docwriter::Zip, {30, 40, 500, 600}, false, false, 16);
+             return docwriter::Truncate(written.bytes, written.layout.layers.at(1).channels.at(2).start + 5000);
+         },
+         1, std::nullopt, true, false},
         {"layer cut in its second channel",
          [] {
              const docwriter::Written written = MaskedLayer(Raw, {30, 40, 500, 600}, false, false);
