@@ -69,35 +69,37 @@ bool FiltersAdaptively(const PngImage& image) {
     return image.colour != PngColour::Palette && image.bitDepth >= 8;
 }
 
-void AppendFilteredRows(const PngImage& image, std::uint32_t first, std::uint32_t end, std::vector<std::uint8_t>& out) {
-    const std::size_t rowBytes = image.RowBytes();
-    const std::size_t left = std::max<std::size_t>(1, static_cast<std::size_t>(image.Samples()) * image.bitDepth / 8);
-    const bool adaptive = FiltersAdaptively(image);
-    const std::vector<std::uint8_t> zeros(adaptive && first == 0 ? rowBytes : 0, 0);
-    // The candidates of sub, up, average and Paeth; none is the row itself.
-    std::vector<std::uint8_t> candidates(adaptive ? 4 * rowBytes : 0);
+RowFilter::RowFilter(const PngImage& image)
+    : image_(image),
+      rowBytes_(image.RowBytes()),
+      left_(std::max<std::size_t>(1, static_cast<std::size_t>(image.Samples()) * image.bitDepth / 8)),
+      adaptive_(FiltersAdaptively(image)),
+      zeros_(adaptive_ ? rowBytes_ : 0, 0),
+      candidates_(adaptive_ ? 4 * rowBytes_ : 0) {}
+
+void RowFilter::Append(std::uint32_t first, std::uint32_t end, std::vector<std::uint8_t>& out) {
     std::size_t at = out.size();
-    out.resize(at + std::size_t{end - first} * (rowBytes + 1));
-    for (std::uint32_t y = first; y < end; ++y, at += rowBytes + 1) {
-        const std::uint8_t* raw = image.rows.data() + std::size_t{y} * rowBytes;
-        if (!adaptive) {
+    out.resize(at + std::size_t{end - first} * (rowBytes_ + 1));
+    for (std::uint32_t y = first; y < end; ++y, at += rowBytes_ + 1) {
+        const std::uint8_t* raw = image_.rows.data() + std::size_t{y} * rowBytes_;
+        if (!adaptive_) {
             out[at] = kNone;
-            std::memcpy(&out[at + 1], raw, rowBytes);
+            std::memcpy(&out[at + 1], raw, rowBytes_);
             continue;
         }
-        const RowView row{raw, y == 0 ? zeros.data() : raw - rowBytes, rowBytes, left};
+        const RowView row{raw, y == 0 ? zeros_.data() : raw - rowBytes_, rowBytes_, left_};
         Filter best = kNone;
-        std::size_t bestSum = SignedDistances(raw, rowBytes);
+        std::size_t bestSum = SignedDistances(raw, rowBytes_);
         for (const Filter filter : {kSub, kUp, kAverage, kPaeth}) {
-            std::uint8_t* candidate = &candidates[(filter - 1) * rowBytes];
+            std::uint8_t* candidate = &candidates_[(filter - 1) * rowBytes_];
             Apply(filter, row, candidate);
-            if (const std::size_t sum = SignedDistances(candidate, rowBytes); sum < bestSum) {
+            if (const std::size_t sum = SignedDistances(candidate, rowBytes_); sum < bestSum) {
                 best = filter;
                 bestSum = sum;
             }
         }
         out[at] = best;
-        std::memcpy(&out[at + 1], best == kNone ? raw : &candidates[(best - 1) * rowBytes], rowBytes);
+        std::memcpy(&out[at + 1], best == kNone ? raw : &candidates_[(best - 1) * rowBytes_], rowBytes_);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kBandBytes = std::size_t{1} << 18;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
+constexpr std::size_t kRowsAtOnceBytes = std::size_t{1} << 15;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
 // zlib takes at most this much input or output in one call.
@@ -46,18 +48,20 @@ public:
     RawDeflater(const RawDeflater&) = delete;
     RawDeflater& operator=(const RawDeflater&) = delete;
 
+    // Ready for another band, keeping the memory.
+    void Reset() {
+        if (deflateReset(&stream_) != Z_OK) throw std::runtime_error("zlib cannot start another band");
+    }
+
     void Prime(const std::uint8_t* window, std::size_t size) {
         if (deflateSetDictionary(&stream_, window, static_cast<uInt>(size)) != Z_OK) {
             throw std::runtime_error("zlib refuses the preceding rows as a dictionary");
         }
     }
 
-    // All of input, ended by a sync flush, or by the final block when last.
-    Bytes Deflate(const Bytes& input, bool last) {
-        Bytes out(deflateBound(&stream_, static_cast<uLong>(std::min(input.size(), kLargestPiece))) + 64);
+    // Deflates all of input onto the end of out, with Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH.
+    void Deflate(const Bytes& input, int flush, Bytes& out) {
         std::size_t consumed = 0;
-        std::size_t written = 0;
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
             if (stream_.avail_in == 0 && consumed < input.size()) {
                 const std::size_t piece = std::min(input.size() - consumed, kLargestPiece);
@@ -65,55 +69,75 @@ public:
                 stream_.avail_in = static_cast<uInt>(piece);
                 consumed += piece;
             }
-            if (written == out.size()) out.resize(out.size() * 2);
-            const std::size_t room = std::min(out.size() - written, kLargestPiece);
-            stream_.next_out = out.data() + written;
-            stream_.avail_out = static_cast<uInt>(room);
+            stream_.next_out = buffer_.data();
+            stream_.avail_out = static_cast<uInt>(buffer_.size());
             const bool allGiven = consumed == input.size();
             const int result = deflate(&stream_, allGiven ? flush : Z_NO_FLUSH);
-            written += room - stream_.avail_out;
-            if (result == Z_STREAM_END) break;
-            if (result != Z_OK) throw std::runtime_error("zlib failed to deflate the image data");
-            // A flush is complete once it leaves output space unused.
-            if (allGiven && stream_.avail_in == 0 && stream_.avail_out != 0 && !last) break;
+            out.insert(out.end(), buffer_.data(), buffer_.data() + (buffer_.size() - stream_.avail_out));
+            if (result == Z_STREAM_END) return;
+            if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("zlib failed to deflate the image data");
+            // Done once zlib holds all of the input and, for a flush, has left output space unused.
+            if (allGiven && stream_.avail_in == 0 && stream_.avail_out != 0 && flush != Z_FINISH) return;
         }
-        out.resize(written);
-        return out;
     }
 
 private:
     z_stream stream_{};
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(std::size_t{1} << 16);
 };
 
-// The filtered bytes of the band's rows, and their Adler-32.
+// A band's deflated bytes, and the Adler-32 and length of the filtered rows they hold.
 struct BandWork {
     DeflatedBand deflated;
     std::uint32_t adler = 0;
     std::size_t filteredBytes = 0;
 };
 
-BandWork DeflateBand(const PngImage& image, std::uint32_t first, std::uint32_t end, int level) {
-    const int strategy = StrategyFor(image);
-    RawDeflater deflater(level, strategy);
-    if (first > 0) {
-        // Filtered again here, so that no band waits for another.
-        const std::size_t stride = image.RowBytes() + 1;
-        const auto windowRows = static_cast<std::uint32_t>(std::min<std::size_t>(first, (kWindowBytes + stride - 1) / stride));
-        Bytes before;
-        AppendFilteredRows(image, first - windowRows, first, before);
-        const std::size_t size = std::min(before.size(), kWindowBytes);
-        deflater.Prime(before.data() + before.size() - size, size);
+// What a worker keeps from one band to the next: zlib's state, the filter's rows, the buffer.
+class BandDeflater {
+public:
+    BandDeflater(const PngImage& image, int level)
+        : image_(image), filter_(image), deflater_(level, StrategyFor(image)) {}
+
+    // The rows go through zlib a few at a time, so that the filtered bytes stay in the cache.
+    BandWork Deflate(std::uint32_t first, std::uint32_t end) {
+        deflater_.Reset();
+        const std::size_t stride = image_.RowBytes() + 1;
+        if (first > 0) {
+            // Filtered again here, so that no band waits for another.
+            const auto windowRows =
+                static_cast<std::uint32_t>(std::min<std::size_t>(first, (kWindowBytes + stride - 1) / stride));
+            filtered_.clear();
+            filter_.Append(first - windowRows, first, filtered_);
+            const std::size_t size = std::min(filtered_.size(), kWindowBytes);
+            deflater_.Prime(filtered_.data() + filtered_.size() - size, size);
+        }
+        BandWork work;
+        work.deflated.bytes.reserve(std::size_t{end - first} * stride);
+        uLong adler = adler32_z(0, nullptr, 0);
+        const auto rowsAtOnce = static_cast<std::uint32_t>(std::max<std::size_t>(1, kRowsAtOnceBytes / stride));
+        for (std::uint32_t y = first; y < end;) {
+            const std::uint32_t next = end - y > rowsAtOnce ? y + rowsAtOnce : end;
+            filtered_.clear();
+            filter_.Append(y, next, filtered_);
+            adler = adler32_z(adler, filtered_.data(), filtered_.size());
+            work.filteredBytes += filtered_.size();
+            const int flush = next < end ? Z_NO_FLUSH : end == image_.height ? Z_FINISH : Z_SYNC_FLUSH;
+            deflater_.Deflate(filtered_, flush, work.deflated.bytes);
+            y = next;
+        }
+        work.adler = static_cast<std::uint32_t>(adler);
+        work.deflated.crc = static_cast<std::uint32_t>(
+            crc32_z(crc32_z(0, nullptr, 0), work.deflated.bytes.data(), work.deflated.bytes.size()));
+        return work;
     }
-    Bytes filtered;
-    AppendFilteredRows(image, first, end, filtered);
-    BandWork work;
-    work.filteredBytes = filtered.size();
-    work.adler = static_cast<std::uint32_t>(adler32_z(adler32_z(0, nullptr, 0), filtered.data(), filtered.size()));
-    work.deflated.bytes = deflater.Deflate(filtered, end == image.height);
-    work.deflated.crc = static_cast<std::uint32_t>(
-        crc32_z(crc32_z(0, nullptr, 0), work.deflated.bytes.data(), work.deflated.bytes.size()));
-    return work;
-}
+
+private:
+    const PngImage& image_;
+    RowFilter filter_;
+    RawDeflater deflater_;
+    Bytes filtered_;
+};
 
 }  // namespace
 
@@ -130,10 +154,13 @@ BandedZlibStream DeflateInBands(const PngImage& image, const PngCompression& com
     const std::uint32_t rowsPerBand = RowsPerBand(image);
     const std::size_t count = (std::size_t{image.height} + rowsPerBand - 1) / rowsPerBand;
     std::vector<BandWork> work(count);
-    imbrel_tool::RunTasks(count, compression.workers, [&](std::size_t b) {
+    // Made by the worker that uses it, on its first band.
+    std::vector<std::optional<BandDeflater>> deflaters(imbrel_tool::WorkerThreads(count, compression.workers));
+    imbrel_tool::RunTasks(count, compression.workers, [&](std::size_t b, std::size_t worker) {
         const auto first = static_cast<std::uint32_t>(b * rowsPerBand);
         const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(first + std::size_t{rowsPerBand}, image.height));
-        work[b] = DeflateBand(image, first, end, compression.level);
+        if (!deflaters[worker]) deflaters[worker].emplace(image, compression.level);
+        work[b] = deflaters[worker]->Deflate(first, end);
     });
     BandedZlibStream stream;
     stream.header = ZlibHeader(compression.level, StrategyFor(image));

@@ -9,18 +9,30 @@
 
 namespace {
 
-TEST(RunTasks, RunsEveryTaskOnceWhateverTheWorkers) {
+TEST(RunTasks, RunsEveryTaskOnceAndEachWorkerOnOneThread) {
     for (const unsigned workers : {1u, 4u, 0u, 64u}) {
+        const std::size_t threads = imbrel_tool::WorkerThreads(300, workers);
         std::vector<std::atomic<int>> runs(300);
-        imbrel_tool::RunTasks(runs.size(), workers, [&](std::size_t i) { ++runs[i]; });
+        // A worker's tasks run one after the other: it never finds its counter taken.
+        std::vector<std::atomic<bool>> busy(threads);
+        std::atomic<int> overlaps{0};
+        imbrel_tool::RunTasks(runs.size(), workers, [&](std::size_t i, std::size_t worker) {
+            ASSERT_LT(worker, threads);
+            if (busy[worker].exchange(true)) ++overlaps;
+            ++runs[i];
+            busy[worker] = false;
+        });
         for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << "task " << i << ", " << workers << " workers";
+        EXPECT_EQ(overlaps, 0);
     }
-    imbrel_tool::RunTasks(0, 4, [](std::size_t) { FAIL() << "no task to run"; });
+    EXPECT_EQ(imbrel_tool::WorkerThreads(3, 64), 3u);
+    EXPECT_EQ(imbrel_tool::WorkerThreads(0, 4), 1u);
+    imbrel_tool::RunTasks(0, 4, [](std::size_t, std::size_t) { FAIL() << "no task to run"; });
 }
 
 TEST(RunTasks, AFailingTaskStopsTheRestAndItsExceptionComesBack) {
     std::atomic<int> started{0};
-    const auto failAtTen = [&](std::size_t i) {
+    const auto failAtTen = [&](std::size_t i, std::size_t) {
         ++started;
         if (i == 10) throw std::runtime_error("task 10 failed");
     };

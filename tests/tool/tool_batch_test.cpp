@@ -25,6 +25,11 @@ docwriter::Document Rgb(std::uint32_t width, std::uint32_t height, std::uint8_t 
     return doc;
 }
 
+// A file in the folder, as the tool names it (with the system's separator).
+std::string In(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
 std::vector<std::uint8_t> CompositeOf(const docwriter::Document& doc) {
     const auto& planes = doc.composite.planes;
     return Interleaved({&planes[0], &planes[1], &planes[2]});
@@ -40,8 +45,8 @@ TEST(ToolBatch, EachDocumentInTurnAndAFailureDoesNotStopTheRest) {
     const std::string out = folder.File("out");
     const ToolRun run = RunTool({"convert", a, cut, b, "--out-dir", out});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "wrote " + out + "/a.png (the composite image, 5 x 3, RGB, 8 bits)\n"
-                       "wrote " + out + "/b.png (the composite image, 4 x 6, RGB, 8 bits)\n");
+    EXPECT_EQ(run.out, "wrote " + In(out, "a.png") + " (the composite image, 5 x 3, RGB, 8 bits)\n"
+                       "wrote " + In(out, "b.png") + " (the composite image, 4 x 6, RGB, 8 bits)\n");
     // Not a terminal: no progress line, only the failure.
     EXPECT_EQ(run.err, "imbrel: " + cut + ": truncated or unreadable\n");
     EXPECT_EQ(ReadPng(out + "/a.png").rows, CompositeOf(first));
@@ -73,8 +78,8 @@ TEST(ToolBatch, DocumentsOfOneNameDoNotOverwriteEachOther) {
     const std::string out = folder.File("out");
     const ToolRun run = RunTool({"convert", first, second, "--out-dir", out, "--force"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "wrote " + out + "/a.png (the composite image, 3 x 2, RGB, 8 bits)\n");
-    EXPECT_EQ(run.err, "imbrel: " + out + "/a.png: written already for " + first + " in this call\n");
+    EXPECT_EQ(run.out, "wrote " + In(out, "a.png") + " (the composite image, 3 x 2, RGB, 8 bits)\n");
+    EXPECT_EQ(run.err, "imbrel: " + In(out, "a.png") + ": written already for " + first + " in this call\n");
     EXPECT_EQ(ReadPng(out + "/a.png").rows, CompositeOf(Rgb(3, 2, 1)));
 }
 
@@ -92,7 +97,7 @@ TEST(ToolBatch, AllLayersOfEveryDocumentGoIntoTheFolder) {
         EXPECT_EQ(ReadPng(layers + "/sample-layer" + std::to_string(k) + ".png").error, "") << k;
     }
     EXPECT_EQ(ReadPng(layers + "/other-layer0.png").rows, (std::vector<std::uint8_t>{0x10, 0x20}));
-    EXPECT_EQ(run.out.substr(run.out.rfind("wrote")), "wrote " + layers + "/other-layer0.png (layer 0, 2 x 1, grey, 8 bits)\n");
+    EXPECT_EQ(run.out.substr(run.out.rfind("wrote")), "wrote " + In(layers, "other-layer0.png") + " (layer 0, 2 x 1, grey, 8 bits)\n");
 }
 
 // Several bands of rows, so that the worker count could matter if it did.
