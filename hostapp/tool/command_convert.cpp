@@ -180,7 +180,8 @@ int RunConvert(const CommandLine& line, std::ostream& out) {
 
 Command ConvertCommand() {
     return {"convert",
-            "imbrel convert FILE... [-o OUT.png | --out-dir DIR] [--layer N | --layer-name NAME | --all-layers DIR]\n"
+            "imbrel convert FILE... [-o OUT.png | --out-dir DIR]\n"
+            "                    [--layer N | --layer-name NAME | --all-layers DIR]\n"
             "                    [--as native|rgb|rgba|indexed] [--fast | --small] [--threads N] [--force]",
             "write the composite image or layers as PNG",
             "Reads the composite image, or one layer, of each FILE through the plug-in and writes it as\n"
