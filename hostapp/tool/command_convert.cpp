@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "hostapp/tool/commands.h"
@@ -160,7 +161,7 @@ int RunConvert(const CommandLine& line, std::ostream& out) {
         progress.Converting(d, documents[d]);
         // A document's lines are printed when it is done, with the progress line out of the way.
         std::ostringstream lines;
-        std::string failure;
+        std::optional<std::string> failure;
         try {
             ConvertDocument(host, documents[d], request, written, lines);
         } catch (const std::exception& error) {  // a ToolError, or one the standard library threw
@@ -168,8 +169,8 @@ int RunConvert(const CommandLine& line, std::ostream& out) {
         }
         progress.Hide();
         out << lines.str() << std::flush;
-        if (!failure.empty()) {
-            std::cerr << "imbrel: " << failure << '\n';
+        if (failure) {
+            std::cerr << "imbrel: " << *failure << '\n';
             status = kExitFailure;
         }
     }
@@ -186,7 +187,8 @@ Command ConvertCommand() {
             "write the composite image or layers as PNG",
             "Reads the composite image, or one layer, of each FILE through the plug-in and writes it as\n"
             "PNG. A FILE that fails is reported and the others still convert; the status is then 1.\n"
-            "  -o OUT.png          the file to write, for one FILE (default: FILE with .png, or -layerN.png)\n"
+            "  -o OUT.png          the file to write, for one FILE only (default: FILE with .png,\n"
+            "                      or -layerN.png)\n"
             "  --out-dir DIR       write the PNGs into DIR, named after each FILE, instead of beside it\n"
             "  --layer N           layer N (0 is the first)\n"
             "  --layer-name NAME   the first layer of that name\n"
