@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -31,7 +32,11 @@ bool ErrorOutputIsTerminal() {
 }
 
 ProgressLine::ProgressLine(std::ostream& terminal, std::size_t total, bool shown) : terminal_(terminal), total_(total) {
-    if (shown) redrawer_ = std::thread([this] { Redraw(); });
+    // A thread the system refuses leaves the line out, not the conversion.
+    try {
+        if (shown) redrawer_ = std::thread([this] { Redraw(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 ProgressLine::~ProgressLine() {
