@@ -1,15 +1,51 @@
-// `imbrel convert`: the composite image, one layer, or every layer, as PNG files.
+// `imbrel convert`: the composite image, one layer, or every layer of each document, as PNG files.
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "hostapp/tool/commands.h"
 #include "hostapp/tool/conversion.h"
+#include "hostapp/tool/file_header.h"
 #include "hostapp/tool/output_file.h"
+#include "hostapp/tool/progress_line.h"
 #include "hostapp/tool/tool_error.h"
 
 namespace imbrel_tool {
 
 namespace {
+
+// A single document this large shows the progress line too.
+constexpr std::uint64_t kLongImagePixels = 20'000'000;
+
+// What the command line asks of every document.
+struct Request {
+    std::optional<std::int32_t> layer;
+    std::optional<std::string> layerName;
+    std::optional<std::string> allLayersFolder;
+    std::optional<std::string> outFile;
+    std::optional<std::string> outFolder;
+    TargetChoice choice = TargetChoice::Native;
+    hostapp::PngCompression compression;
+    bool force = false;
+};
+
+// The files written by this call, and the document each came from: a second document of the same
+// name must not overwrite the first one's PNG.
+using Written = std::map<std::filesystem::path, std::string>;
+
+std::filesystem::path Key(const std::string& target) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(target, error);
+    return (error ? std::filesystem::path(target) : absolute).lexically_normal();
+}
+
+void RefuseToWriteTwice(const Written& written, const std::string& target) {
+    if (const auto found = written.find(Key(target)); found != written.end()) {
+        throw ToolError(target + ": written already for " + found->second + " in this call");
+    }
+}
 
 std::int32_t LayerNamed(const OpenedDocument& document, const std::string& name) {
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
@@ -27,11 +63,14 @@ std::string PngSuffix(std::optional<std::int32_t> layer) {
     return layer ? "-layer" + std::to_string(*layer) + ".png" : std::string(".png");
 }
 
-void ConvertAllLayers(OpenedDocument& document, const std::string& folder, TargetChoice choice, bool force,
-                      std::ostream& out) {
+void MakeFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) throw ToolError(folder + ": cannot be made a folder");
+}
+
+void ConvertAllLayers(OpenedDocument& document, const std::string& folder, const Request& request, Written& written,
+                      std::ostream& out) {
     if (document.LayerCount() == 0) {
         out << document.Path() << ": has no layers; nothing written\n";
         return;
@@ -42,48 +81,115 @@ void ConvertAllLayers(OpenedDocument& document, const std::string& folder, Targe
         if (document.Layer(k).bounds.Empty()) continue;
         targets[k] = (std::filesystem::path(folder) / ReplaceExtension(name, PngSuffix(k))).string();
         // Refused before anything is written, so a second run does not leave a mix of old and new.
-        RefuseToOverwrite(targets[k], force);
+        RefuseToOverwrite(targets[k], request.force);
+        RefuseToWriteTwice(written, targets[k]);
     }
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
         if (targets.count(k) == 0) {
             out << "skipped layer " << k << " (empty)\n";
         } else {
-            ConvertToFile(document, k, choice, targets[k], force, out);
+            ConvertToFile(document, k, request.choice, targets[k], request.force, request.compression, out);
+            written[Key(targets[k])] = document.Path();
         }
     }
 }
 
-int RunConvert(const CommandLine& line, std::ostream& out) {
-    ExpectOperands(line, 1, 1);
+void ConvertDocument(ToolHost& host, const std::string& path, const Request& request, Written& written,
+                     std::ostream& out) {
+    OpenedDocument document(host, path);
+    if (const auto& folder = request.outFolder ? request.outFolder : request.allLayersFolder) MakeFolder(*folder);
+    if (request.allLayersFolder) {
+        ConvertAllLayers(document, *request.allLayersFolder, request, written, out);
+        return;
+    }
+    std::optional<std::int32_t> layer = request.layer;
+    if (request.layerName) layer = LayerNamed(document, *request.layerName);
+    std::string target = ReplaceExtension(document.Path(), PngSuffix(layer));
+    if (request.outFile) target = *request.outFile;
+    if (request.outFolder) target = (std::filesystem::path(*request.outFolder) / FileName(target)).string();
+    RefuseToWriteTwice(written, target);
+    ConvertToFile(document, layer, request.choice, target, request.force, request.compression, out);
+    written[Key(target)] = document.Path();
+}
+
+Request ParseRequest(const CommandLine& line) {
+    ExpectOperands(line, 1, static_cast<std::size_t>(-1));
     const int selections = line.Has("--layer") + line.Has("--layer-name") + line.Has("--all-layers");
     if (selections > 1) throw UsageError("give only one of --layer, --layer-name and --all-layers");
     if (line.Has("--all-layers") && line.Has("-o")) throw UsageError("-o names one file; --all-layers writes many");
-    const TargetChoice choice = ParseTargetChoice(line.Value("--as").value_or("native"));
-    std::optional<std::int32_t> layer;
-    if (const auto index = line.Value("--layer")) layer = ParseIndex("--layer", *index);
-    const bool force = line.Has("--force");
-
-    ToolHost host;
-    OpenedDocument document(host, line.Operands().front());
-    if (const auto folder = line.Value("--all-layers")) {
-        ConvertAllLayers(document, *folder, choice, force, out);
-        return 0;
+    if (line.Has("-o") && line.Operands().size() > 1) {
+        throw UsageError("-o names one file; give --out-dir DIR to convert many documents");
     }
-    if (const auto name = line.Value("--layer-name")) layer = LayerNamed(document, *name);
-    const std::string target = line.Value("-o").value_or(ReplaceExtension(document.Path(), PngSuffix(layer)));
-    ConvertToFile(document, layer, choice, target, force, out);
-    return 0;
+    if (line.Has("-o") && line.Has("--out-dir")) throw UsageError("give only one of -o and --out-dir");
+    if (line.Has("--all-layers") && line.Has("--out-dir")) {
+        throw UsageError("--all-layers DIR names the folder already; give only one of --all-layers and --out-dir");
+    }
+    if (line.Has("--fast") && line.Has("--small")) throw UsageError("give only one of --fast and --small");
+    Request request;
+    request.choice = ParseTargetChoice(line.Value("--as").value_or("native"));
+    if (const auto index = line.Value("--layer")) request.layer = ParseIndex("--layer", *index);
+    request.layerName = line.Value("--layer-name");
+    request.allLayersFolder = line.Value("--all-layers");
+    request.outFile = line.Value("-o");
+    request.outFolder = line.Value("--out-dir");
+    if (line.Has("--fast")) request.compression.level = hostapp::kPngLevelFast;
+    if (line.Has("--small")) request.compression.level = hostapp::kPngLevelSmall;
+    if (const auto threads = line.Value("--threads")) {
+        const int count = ParseIndex("--threads", *threads);
+        if (count == 0) throw UsageError("--threads needs a number of 1 or more, not \"0\"");
+        request.compression.workers = static_cast<unsigned>(count);
+    }
+    request.force = line.Has("--force");
+    return request;
+}
+
+bool WorthAProgressLine(const std::vector<std::string>& documents) {
+    if (documents.size() > 1) return true;
+    const std::optional<FileHeader> header = ReadFileHeader(documents.front());
+    return header && std::uint64_t{header->columns} * header->rows > kLongImagePixels;
+}
+
+// Each document in turn; one that fails is reported and the rest still convert.
+int RunConvert(const CommandLine& line, std::ostream& out) {
+    const Request request = ParseRequest(line);
+    const std::vector<std::string>& documents = line.Operands();
+    ToolHost host;
+    Written written;
+    int status = 0;
+    ProgressLine progress(std::cerr, documents.size(), ErrorOutputIsTerminal() && WorthAProgressLine(documents));
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        progress.Converting(d, documents[d]);
+        // A document's lines are printed when it is done, with the progress line out of the way.
+        std::ostringstream lines;
+        std::optional<std::string> failure;
+        try {
+            ConvertDocument(host, documents[d], request, written, lines);
+        } catch (const std::exception& error) {  // a ToolError, or one the standard library threw
+            failure = error.what();
+        }
+        progress.Hide();
+        out << lines.str() << std::flush;
+        if (failure) {
+            std::cerr << "imbrel: " << *failure << '\n';
+            status = kExitFailure;
+        }
+    }
+    return status;
 }
 
 }  // namespace
 
 Command ConvertCommand() {
     return {"convert",
-            "imbrel convert FILE [-o OUT.png] [--layer N | --layer-name NAME | --all-layers DIR]\n"
-            "                    [--as native|rgb|rgba|indexed] [--force]",
+            "imbrel convert FILE... [-o OUT.png | --out-dir DIR]\n"
+            "                    [--layer N | --layer-name NAME | --all-layers DIR]\n"
+            "                    [--as native|rgb|rgba|indexed] [--fast | --small] [--threads N] [--force]",
             "write the composite image or layers as PNG",
-            "Reads the composite image, or one layer, through the plug-in and writes it as PNG.\n"
-            "  -o OUT.png          the file to write (default: FILE with .png, or -layerN.png)\n"
+            "Reads the composite image, or one layer, of each FILE through the plug-in and writes it as\n"
+            "PNG. A FILE that fails is reported and the others still convert; the status is then 1.\n"
+            "  -o OUT.png          the file to write, for one FILE only (default: FILE with .png,\n"
+            "                      or -layerN.png)\n"
+            "  --out-dir DIR       write the PNGs into DIR, named after each FILE, instead of beside it\n"
             "  --layer N           layer N (0 is the first)\n"
             "  --layer-name NAME   the first layer of that name\n"
             "  --all-layers DIR    every layer, as DIR/STEM-layerN.png, STEM being FILE's name\n"
@@ -91,9 +197,13 @@ Command ConvertCommand() {
             "  --as KIND           the pixels asked for: native (what the plug-in proposes; RGB for\n"
             "                      CMYK), rgb, rgba or indexed; a kind the plug-in cannot make for\n"
             "                      this image gives what it proposes\n"
-            "  --force             overwrite files that exist",
-            {{"-o", true}, {"--layer", true}, {"--layer-name", true}, {"--all-layers", true}, {"--as", true},
-             {"--force", false}},
+            "  --fast              compress less, for speed (zlib level 1; the default is level 6)\n"
+            "  --small             compress most, for the smallest files (zlib level 9)\n"
+            "  --threads N         compress on N threads (default: one per core); the file is the same\n"
+            "  --force             overwrite files that exist\n"
+            "On a terminal, a line on the error output shows the progress of many FILEs or a large one.",
+            {{"-o", true}, {"--out-dir", true}, {"--layer", true}, {"--layer-name", true}, {"--all-layers", true},
+             {"--as", true}, {"--fast", false}, {"--small", false}, {"--threads", true}, {"--force", false}},
             RunConvert};
 }
 

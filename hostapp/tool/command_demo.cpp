@@ -23,7 +23,7 @@ int RunDemo(const CommandLine& line, std::ostream& out) {
     const std::string target = line.Value("-o").value_or("imbrel-demo.png");
     ToolHost host;
     OpenedDocument document(host, sample);
-    ConvertToFile(document, std::nullopt, TargetChoice::Native, target, true, out);
+    ConvertToFile(document, std::nullopt, TargetChoice::Native, target, true, {}, out);
     out << '\n';
     PrintInfoText(ReadDocumentInfo(document), out);
     return 0;

@@ -32,7 +32,8 @@ std::int32_t TargetKindFor(TargetChoice choice, const Announcement& announced) {
 }
 
 void ConvertToFile(OpenedDocument& document, std::optional<std::int32_t> layer, TargetChoice choice,
-                   const std::string& outPath, bool force, std::ostream& out) {
+                   const std::string& outPath, bool force, const hostapp::PngCompression& compression,
+                   std::ostream& out) {
     const std::string what = layer ? "layer " + std::to_string(*layer) : std::string("the composite image");
     std::error_code unknown;  // an output that does not exist yet is not the document
     if (std::filesystem::equivalent(document.Path(), outPath, unknown)) {
@@ -44,7 +45,7 @@ void ConvertToFile(OpenedDocument& document, std::optional<std::int32_t> layer, 
     std::vector<std::uint8_t> bytes;
     try {
         png = DeliveredPng(image);
-        bytes = hostapp::EncodePng(png);
+        bytes = hostapp::EncodePng(png, compression);
     } catch (const ToolError& error) {
         throw ToolError(document.Path() + ": " + what + ": " + error.what());
     } catch (const std::exception& error) {

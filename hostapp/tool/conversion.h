@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostapp/tool/opened_document.h"
+#include "hostapp/tool/png_writer.h"
 
 namespace imbrel_tool {
 
@@ -20,6 +21,7 @@ std::int32_t TargetKindFor(TargetChoice choice, const Announcement& announced);
 
 // Writes the composite image (no layer) or the layer to outPath and reports it on one line.
 void ConvertToFile(OpenedDocument& document, std::optional<std::int32_t> layer, TargetChoice choice,
-                   const std::string& outPath, bool force, std::ostream& out);
+                   const std::string& outPath, bool force, const hostapp::PngCompression& compression,
+                   std::ostream& out);
 
 }  // namespace imbrel_tool

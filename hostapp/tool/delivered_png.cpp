@@ -42,16 +42,25 @@ PngImage Shaped(const hostapp::CollectedImage& image, PngColour colour, std::uin
 }
 
 // Red, green and blue, with the alpha sample after them when the pixel has one. 16-bit samples
-// arrive in the host's order (least significant byte first); PNG wants the other.
+// arrive in the host's order (least significant byte first); PNG wants the other. Rows of 8-bit
+// pixels with no further samples are already what PNG stores.
 PngImage Direct(const Delivery& d, std::uint8_t bitDepth) {
     const bool alpha = d.samples > 3;
+    const std::size_t kept = alpha ? 4 : 3;
     const std::size_t sampleBytes = bitDepth / 8;
     PngImage png = Shaped(d.image, alpha ? PngColour::Rgba : PngColour::Rgb, bitDepth);
+    const std::size_t rowBytes = png.RowBytes();
+    png.rows.resize(rowBytes * png.height);
     for (std::size_t y = 0; y < png.height; ++y) {
+        std::uint8_t* out = png.rows.data() + y * rowBytes;
+        if (sampleBytes == 1 && d.samples == kept) {
+            std::copy_n(d.Pixel(0, y, 1), rowBytes, out);
+            continue;
+        }
         for (std::size_t x = 0; x < png.width; ++x) {
             const std::uint8_t* pixel = d.Pixel(x, y, sampleBytes);
-            for (std::size_t s = 0; s < (alpha ? 4u : 3u); ++s) {
-                for (std::size_t b = sampleBytes; b-- > 0;) png.rows.push_back(pixel[s * sampleBytes + b]);
+            for (std::size_t s = 0; s < kept; ++s) {
+                for (std::size_t b = sampleBytes; b-- > 0;) *out++ = pixel[s * sampleBytes + b];
             }
         }
     }

@@ -31,12 +31,20 @@ struct PngImage {
 // or rows of the wrong size.
 void CheckPngImage(const PngImage& image);
 
-// The complete file, without interlacing; throws std::invalid_argument as CheckPngImage does and
-// std::runtime_error when the encoder fails. The build chooses the encoder: libpng where it is
-// found, otherwise EncodeStoredPng.
-std::vector<std::uint8_t> EncodePng(const PngImage& image);
+// zlib's levels: 6 is what the tool has always written, 1 the fastest, 9 the smallest.
+constexpr int kPngLevelDefault = 6;
+constexpr int kPngLevelFast = 1;
+constexpr int kPngLevelSmall = 9;
 
-// The complete file with the pixel data stored uncompressed; needs no library.
-std::vector<std::uint8_t> EncodeStoredPng(const PngImage& image);
+struct PngCompression {
+    int level = kPngLevelDefault;
+    // Threads that compress; 0 for one per core. The file is the same whatever the number.
+    unsigned workers = 0;
+};
+
+// The complete file, without interlacing: rows filtered as libpng does by default, deflated in
+// bands on worker threads into one zlib stream. Throws std::invalid_argument as CheckPngImage
+// does, or for a level outside 1 to 9, and std::runtime_error when zlib fails.
+std::vector<std::uint8_t> EncodePng(const PngImage& image, const PngCompression& compression = {});
 
 }  // namespace hostapp

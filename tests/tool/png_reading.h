@@ -1,5 +1,5 @@
 // PNG files read back exactly as stored: no expansion, no gamma. Through libpng where the build
-// has it; the Windows build reads the stored PNG its tool writes.
+// has it; the Windows build, which has zlib only, inflates and unfilters the rows itself.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,13 @@ const UsageCase kUsageCases[] = {
      "imbrel convert: give only one of --layer, --layer-name and --all-layers"},
     {"OptionTwice", {"convert", "a.imb", "--as", "rgb", "--as", "rgba"}, "imbrel convert: --as given twice"},
     {"OperandToRegister", {"register", "x"}, "imbrel register: unexpected operand \"x\""},
+    {"OneOutputForManyFiles", {"convert", "a.imb", "b.imb", "-o", "x.png"},
+     "imbrel convert: -o names one file; give --out-dir DIR to convert many documents"},
+    {"OutputAndFolder", {"convert", "a.imb", "-o", "x.png", "--out-dir", "d"}, "imbrel convert: give only one of -o and --out-dir"},
+    {"AllLayersAndFolder", {"convert", "a.imb", "--all-layers", "l", "--out-dir", "d"},
+     "imbrel convert: --all-layers DIR names the folder already; give only one of --all-layers and --out-dir"},
+    {"FastAndSmall", {"convert", "a.imb", "--fast", "--small"}, "imbrel convert: give only one of --fast and --small"},
+    {"NoThreads", {"convert", "a.imb", "--threads", "0"}, "imbrel convert: --threads needs a number of 1 or more, not \"0\""},
 };
 
 class ToolUsage : public ::testing::TestWithParam<UsageCase> {};

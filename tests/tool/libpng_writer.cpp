@@ -1,13 +1,14 @@
-// The PNG encoder of builds that have libpng: compressed, through libpng's write interface.
+// The PNG writer the tool had before its own: libpng with its defaults, as a reference to compare with.
 #include <png.h>
 
 #include <csetjmp>
 #include <stdexcept>
 #include <string>
 
-#include "hostapp/tool/png_writer.h"
+#include "tests/tool/libpng_writer.h"
 
-namespace hostapp {
+using hostapp::PngColour;
+using hostapp::PngImage;
 
 namespace {
 
@@ -74,8 +75,8 @@ bool WriteWithLibpng(const PngImage& image, std::vector<png_color>& palette, Out
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const PngImage& image) {
-    CheckPngImage(image);
+std::vector<std::uint8_t> EncodePngWithLibpng(const PngImage& image) {
+    hostapp::CheckPngImage(image);
     Output output;
     std::vector<png_color> palette(image.palette.size() / 3);
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -86,5 +87,3 @@ std::vector<std::uint8_t> EncodePng(const PngImage& image) {
     }
     return std::move(output.bytes);
 }
-
-}  // namespace hostapp
