@@ -181,6 +181,17 @@ const std::set<std::string> kMaskKeys = {
     "layer 1 kZelSelectorKey_maskPositionRelative", "layer 1 kZelSelectorKey_maskEnable",
     "layer 1 kZelSelectorKey_maskInverted"};
 
+// An RGB image of a few megabytes but few rows, so that it is decoded in bands on worker threads
+// and its sweep stays short.
+Bytes WideDocument() {
+    constexpr std::uint32_t kWidth = 8000;
+    constexpr std::uint32_t kHeight = 140;
+    docwriter::Document doc = docwriter::Rgb8(kWidth, kHeight);
+    for (unsigned c = 0; c < 3; ++c) doc.composite.planes.push_back(Samples(std::size_t{kWidth} * kHeight, c, 50));
+    doc.composite.compression = docwriter::Packed;
+    return doc.bytes();
+}
+
 std::vector<Scenario> Scenarios() {
     return {
         {"set-storage of an indexed document", IndexedDocument(), std::nullopt, {},
@@ -205,6 +216,8 @@ std::vector<Scenario> Scenarios() {
              }
          }},
         {"import of a masked layer", MaskedDocument(), 1, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        {"import on worker threads", WideDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
         {"import of a zip-compressed 16-bit layer to RGBA", ZipLayerDocument(), 0, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
