@@ -92,6 +92,29 @@ TEST_F(HostTest, FileStreamServesRowSizedReadsFromItsBuffer) {
     EXPECT_TRUE(host.Clean()) << host.Describe();
 }
 
+// A stream of three bytes on a host of its own, made and not opened.
+struct UnopenedStream {
+    UnopenedStream() {
+        void* out = nullptr;
+        host.Services()->CreateInstance(&zel_id::kHostServicesClass, &zel_id::kStreamFactory, &out);
+        factory = static_cast<IZelStreamFactory*>(out);
+        storage = host.NewMemoryStorage({1, 2, 3});
+        StreamFormatSpec spec{};
+        EXPECT_EQ(factory->CreateStreamOnStorage(storage, &spec, &stream), kZelOk);
+    }
+    // The stream, its storage and the factory go back to the host.
+    void GiveBack() {
+        stream->Release();
+        storage->Release();
+        factory->Release();
+    }
+
+    hostapp::Host host;
+    IZelStreamFactory* factory = nullptr;
+    IZelUnknown* storage = nullptr;
+    IZelByteStream* stream = nullptr;
+};
+
 TEST_F(HostTest, StreamsMustBeOpenAndCountsMustBeSane) {
     struct Case {
         const char* name;
@@ -105,23 +128,15 @@ TEST_F(HostTest, StreamsMustBeOpenAndCountsMustBeSane) {
     for (bool openedAndClosed : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (openedAndClosed ? " after Close" : " before Open"));
-            hostapp::Host fresh;
-            void* out = nullptr;
-            fresh.Services()->CreateInstance(&zel_id::kHostServicesClass, &zel_id::kStreamFactory, &out);
-            auto* factory = static_cast<IZelStreamFactory*>(out);
-            IZelUnknown* storage = fresh.NewMemoryStorage({1, 2, 3});
-            StreamFormatSpec spec{};
-            IZelByteStream* stream = nullptr;
-            ASSERT_EQ(factory->CreateStreamOnStorage(storage, &spec, &stream), kZelOk);
+            UnopenedStream fresh;
+            ASSERT_NE(fresh.stream, nullptr);
             if (openedAndClosed) {
-                ASSERT_EQ(stream->Open(0, 1), kZelOk);
-                ASSERT_EQ(stream->Close(), kZelOk);
+                ASSERT_EQ(fresh.stream->Open(0, 1), kZelOk);
+                ASSERT_EQ(fresh.stream->Close(), kZelOk);
             }
-            EXPECT_NE(c.call(stream), kZelOk);
-            EXPECT_EQ(fresh.Counts().misuse, 1);
-            stream->Release();
-            storage->Release();
-            factory->Release();
+            EXPECT_NE(c.call(fresh.stream), kZelOk);
+            EXPECT_EQ(fresh.host.Counts().misuse, 1);
+            fresh.GiveBack();
         }
     }
 
@@ -151,23 +166,15 @@ TEST_F(HostTest, AStreamIsGivenBackCleanAfterExactlyOneClose) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hostapp::Host fresh;
-        void* out = nullptr;
-        fresh.Services()->CreateInstance(&zel_id::kHostServicesClass, &zel_id::kStreamFactory, &out);
-        auto* factory = static_cast<IZelStreamFactory*>(out);
-        IZelUnknown* storage = fresh.NewMemoryStorage({1, 2, 3});
-        StreamFormatSpec spec{};
-        IZelByteStream* stream = nullptr;
-        ASSERT_EQ(factory->CreateStreamOnStorage(storage, &spec, &stream), kZelOk);
+        UnopenedStream fresh;
+        ASSERT_NE(fresh.stream, nullptr);
         if (c.opened) {
-            ASSERT_EQ(stream->Open(0, 1), kZelOk);
+            ASSERT_EQ(fresh.stream->Open(0, 1), kZelOk);
         }
-        for (int i = 0; i < c.closes; ++i) EXPECT_EQ(stream->Close(), kZelOk);
-        stream->Release();
-        storage->Release();
-        factory->Release();
-        EXPECT_EQ(fresh.Counts().misuse, 0);
-        EXPECT_EQ(fresh.Clean(), c.clean) << fresh.Describe();
+        for (int i = 0; i < c.closes; ++i) EXPECT_EQ(fresh.stream->Close(), kZelOk);
+        fresh.GiveBack();
+        EXPECT_EQ(fresh.host.Counts().misuse, 0);
+        EXPECT_EQ(fresh.host.Clean(), c.clean) << fresh.host.Describe();
     }
 }
 

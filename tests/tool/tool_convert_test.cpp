@@ -13,22 +13,13 @@ namespace {
 
 constexpr int kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6;
 
-ReadPngImage Convert(const std::vector<std::string>& arguments, const std::string& out) {
-    std::vector<std::string> all = {"convert"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    all.insert(all.end(), {"-o", out});
-    const ToolRun run = RunTool(all);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return ReadPng(out);
-}
-
 const docwriter::Plane& LayerPlane(const docwriter::Document& doc, std::size_t layer, std::size_t channel) {
     return doc.layerAt(layer).channelAt(channel).plane;
 }
 
 TEST(ToolConvert, TheCompositeIsTheStoredPlanes) {
     ScratchFolder folder;
-    const ReadPngImage png = Convert({SamplePath("sample.imb")}, folder.File("c.png"));
+    const ReadPngImage png = ConvertAndRead({SamplePath("sample.imb")}, folder.File("c.png"));
     ASSERT_EQ(png.error, "");
     EXPECT_EQ(png.width, 64u);
     EXPECT_EQ(png.height, 48u);
@@ -40,7 +31,7 @@ TEST(ToolConvert, TheCompositeIsTheStoredPlanes) {
 
 TEST(ToolConvert, ALayerComesWithItsTransparency) {
     ScratchFolder folder;
-    const ReadPngImage png = Convert({SamplePath("sample.imb"), "--layer-name", "Disc"}, folder.File("d.png"));
+    const ReadPngImage png = ConvertAndRead({SamplePath("sample.imb"), "--layer-name", "Disc"}, folder.File("d.png"));
     EXPECT_EQ(png.width, 32u);
     EXPECT_EQ(png.height, 32u);
     EXPECT_EQ(png.colourType, kRgba);
@@ -59,7 +50,7 @@ TEST(ToolConvert, AnOffsetUserMaskShapesTheAlpha) {
     ScratchFolder folder;
     // The offset mask covers document columns 30 to 53 and rows 12 to 35 of a layer at (24, 4);
     // outside it the default colour 64 holds.
-    const ReadPngImage offset = Convert({SamplePath("sample.imb"), "--layer", "2"}, folder.File("o.png"));
+    const ReadPngImage offset = ConvertAndRead({SamplePath("sample.imb"), "--layer", "2"}, folder.File("o.png"));
     ASSERT_EQ(offset.colourType, kRgba);
     EXPECT_EQ(AlphaAt(offset, 26 - 24, 6 - 4), 64);
     EXPECT_EQ(AlphaAt(offset, 40 - 24, 20 - 4), 110);  // mask value (40 - 30) * 11
@@ -70,7 +61,7 @@ TEST(ToolConvert, AnOffsetUserMaskShapesTheAlpha) {
 TEST(ToolConvert, AnInvertedMaskCutsItsShapeOut) {
     ScratchFolder folder;
     // The mask is a disc in the middle of the square; inverted, it leaves the square with a hole.
-    const ReadPngImage inverted = Convert({SamplePath("sample.imb"), "--layer", "3"}, folder.File("i.png"));
+    const ReadPngImage inverted = ConvertAndRead({SamplePath("sample.imb"), "--layer", "3"}, folder.File("i.png"));
     ASSERT_EQ(inverted.colourType, kRgba);
     EXPECT_EQ(AlphaAt(inverted, 12 - 2, 36 - 26), 0);
     EXPECT_EQ(AlphaAt(inverted, 0, 0), 255);
@@ -229,7 +220,7 @@ TEST_P(ToolConvertKinds, WritesWhatWasDelivered) {
     const KindCase& c = GetParam();
     std::vector<std::string> arguments = {folder.Write("doc.imb", c.document().bytes())};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const ReadPngImage png = Convert(arguments, folder.File("out.png"));
+    const ReadPngImage png = ConvertAndRead(arguments, folder.File("out.png"));
     ASSERT_EQ(png.error, "");
     EXPECT_EQ(png.colourType, c.colourType);
     EXPECT_EQ(png.bitDepth, c.bitDepth);

@@ -17,16 +17,6 @@ const docwriter::Plane& LayerPlane(const char* sample, std::size_t layer, std::s
     return SampleDocument(sample).layerAt(layer).channelAt(channel).plane;
 }
 
-ReadPngImage Converted(const std::vector<std::string>& arguments, const ScratchFolder& folder) {
-    const std::string out = folder.File("out.png");
-    std::vector<std::string> all = {"convert"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    all.insert(all.end(), {"-o", out});
-    const ToolRun run = RunTool(all);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return ReadPng(out);
-}
-
 TEST(ToolLayered, InfoShowsTheStoredDepthAndEveryLayerAsStored) {
     const struct {
         const char* file;
@@ -57,7 +47,7 @@ TEST(ToolLayered, ACmykDocumentOf32BitsIsRefusedByName) {
 
 TEST(ToolLayered, SixteenBitLayersKeepTheirSamples) {
     ScratchFolder folder;
-    const ReadPngImage png = Converted({SamplePath("layered16.imb"), "--layer", "0"}, folder);
+    const ReadPngImage png = ConvertAndRead({SamplePath("layered16.imb"), "--layer", "0"}, folder.File("out.png"));
     ASSERT_EQ(png.error, "");
     EXPECT_EQ(png.colourType, kRgb);
     EXPECT_EQ(png.bitDepth, 16);
@@ -73,7 +63,7 @@ TEST(ToolLayered, SixteenBitLayersKeepTheirSamples) {
 
 TEST(ToolLayered, LightLevelsBecomeBytesThroughTheCurve) {
     ScratchFolder folder;
-    const ReadPngImage png = Converted({SamplePath("layered32.imb"), "--layer", "0"}, folder);
+    const ReadPngImage png = ConvertAndRead({SamplePath("layered32.imb"), "--layer", "0"}, folder.File("out.png"));
     ASSERT_EQ(png.error, "");
     EXPECT_EQ(png.colourType, kRgb);
     EXPECT_EQ(png.bitDepth, 8);
@@ -94,7 +84,8 @@ TEST(ToolLayered, ALayerWithASecondMaskHasItsPixelMaskAsAlpha) {
     for (const char* sample : {"layered16.imb", "layered32.imb"}) {
         SCOPED_TRACE(sample);
         ScratchFolder folder;
-        const ReadPngImage png = Converted({SamplePath(sample), "--layer", "1", "--as", "rgba"}, folder);
+        const ReadPngImage png =
+            ConvertAndRead({SamplePath(sample), "--layer", "1", "--as", "rgba"}, folder.File("out.png"));
         ASSERT_EQ(png.error, "");
         ASSERT_EQ(png.colourType, kRgba);
         ASSERT_EQ(png.bitDepth, 8);

@@ -1,6 +1,8 @@
 // Running the tool through the shell, with its error output kept in a file beside its output.
 #include "tests/tool/tool_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <random>
 
@@ -32,6 +34,15 @@ std::string Quoted(const std::string& word) {
 }
 
 }  // namespace
+
+ReadPngImage ConvertAndRead(const std::vector<std::string>& arguments, const std::string& out) {
+    std::vector<std::string> all = {"convert"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    all.insert(all.end(), {"-o", out});
+    const ToolRun run = RunTool(all);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ReadPng(out);
+}
 
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     ScratchFolder scratch;

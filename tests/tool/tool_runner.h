@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/tool/png_reading.h"
 
 struct ToolRun {
     int status = -1;
@@ -15,6 +16,9 @@ struct ToolRun {
 
 // The tool beside the test program, run with these arguments (each passed as one word).
 ToolRun RunTool(const std::vector<std::string>& arguments);
+
+// `imbrel convert` with these arguments and `-o out`, expected to succeed, and the PNG it wrote.
+ReadPngImage ConvertAndRead(const std::vector<std::string>& arguments, const std::string& out);
 
 // A fresh, empty folder for one test, removed when the object goes.
 class ScratchFolder {
