@@ -277,9 +277,9 @@ std::int64_t BandDecoder::Locate(std::int32_t band, RowCursor* cursors, Band* sl
     return offset;
 }
 
-// Bands of about kBandBlockBytes of the block (kZipBandBlockBytes with zip streams), at least two per worker; the tables, the bytes of as
-// many bands as there are slots, a row buffer per worker and the zip streams' memory, within a
-// quarter of the block.
+// Bands of about kBandBlockBytes of the block (kZipBandBlockBytes with zip streams), at least two
+// per worker; the tables, the bytes of as many bands as there are slots, a row buffer per worker
+// and the zip streams' memory, within a quarter of the block.
 bool BandDecoder::ChooseBands(int workers) noexcept {
     const std::int32_t rows = layout_.rows;
     const std::int64_t budget = std::int64_t{rows} * layout_.rowBytes / 4;
