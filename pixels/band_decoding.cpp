@@ -433,16 +433,22 @@ BandDecoding BandDecoder::Decode() noexcept {
         !StartZipStreams()) {
         return BandDecoding::Abandoned;
     }
-    bool read = true;
+    // A document cut before the end of its first band spares the threads their start.
+    auto readBand = [&](std::int32_t b) {
+        Band& slot = slotBands_[b % slots_];
+        Locate(b, readCursors_, &slot);
+        return ReadBand(slot, staging_.Bytes() + (b % slots_) * slotBytes_);
+    };
+    bool read = readBand(0);
+    if (!read) return BandDecoding::Abandoned;
     {
         WorkerPool pool(*this, workers, slots_);
         pool_ = &pool;
-        for (std::int32_t b = 0; read && b < bands_; ++b) {
+        pool.Hand(0);
+        for (std::int32_t b = 1; read && b < bands_; ++b) {
             pool.AwaitSlot(b);
             if (failed_) break;
-            Band& slot = slotBands_[b % slots_];
-            Locate(b, readCursors_, &slot);
-            read = ReadBand(slot, staging_.Bytes() + (b % slots_) * slotBytes_);
+            read = readBand(b);
             if (read) pool.Hand(b);
         }
     }  // every band handed in is placed and every worker joined here
