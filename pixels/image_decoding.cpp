@@ -120,6 +120,13 @@ ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const De
     return 0;
 }
 
+// Every image starts with no alpha channel seen.
+void ResetMaskBytes(DocumentState& document) noexcept {
+    document.maskMultiply = 0;
+    document.maskPolarity = 0;
+    document.maskSeen = 0;
+}
+
 }  // namespace
 
 ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted, ZelBlock* imageBlock) noexcept {
@@ -136,9 +143,7 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
         !RowBytesFit(document.bitDepth, document.decodeColumns)) {
         return kZelErr_NoMemory;
     }
-    document.maskMultiply = 0;
-    document.maskPolarity = 0;
-    document.maskSeen = 0;
+    ResetMaskBytes(document);
     if (blockBytes == 0) return 0;  // nothing to deliver, nothing to read
     if (document.memoryBlocks == nullptr) return kZelErr_NoMemory;
 
@@ -160,9 +165,7 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
     }
     if (bands == BandDecoding::Abandoned) {
         // From the start on the calling thread: whatever the bands wrote is cleared or overwritten.
-        document.maskMultiply = 0;
-        document.maskPolarity = 0;
-        document.maskSeen = 0;
+        ResetMaskBytes(document);
         result = SetStreamPosition(source.dataStart);
     }
     if (result == 0) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -35,8 +34,8 @@ WorkerPool::WorkerPool(WorkerJobs& jobs, int workers, int slots) noexcept
     for (int i = 0; i < workers; ++i) {
         try {
             threads_[i] = std::thread([this, i] { Work(i); });
-        } catch (const std::system_error&) {
-            break;  // the workers that came up do the work
+        } catch (...) {
+            break;  // no thread or no memory for one: the workers that came up do the work
         }
         ++started_;
     }
