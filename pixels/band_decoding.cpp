@@ -150,8 +150,7 @@ bool BandDecoder::Add(const BandChannel& channel) noexcept {
 // The composite: one compression word and one table for every channel, each channel's rows after
 // those of the channel before it.
 bool BandDecoder::PlanComposite() noexcept {
-    std::int32_t used = source_.channels;  // channels after the last placed one are not read
-    while (used > 0 && ColorChannelTarget(layout_, used - 1).placement == Placement::Skip) --used;
+    const std::int32_t used = CompositeChannelsRead(layout_, source_.channels);
     if (used == 0 || used > kMostChannels) return false;
     if (SetStreamPosition(source_.dataStart) != 0) return false;
     RowSource rows{};
@@ -425,8 +424,9 @@ bool BandDecoder::StartZipStreams() noexcept {
 
 BandDecoding BandDecoder::Decode() noexcept {
     const std::int64_t blockBytes = std::int64_t{layout_.rows} * layout_.rowBytes;
+    if (blockBytes < kSmallestBlock) return BandDecoding::NotTried;
     const int workers = static_cast<int>(std::min<std::int64_t>(UsableProcessors(), blockBytes / kBlockBytesPerWorker));
-    if (workers < 2 || blockBytes < kSmallestBlock) return BandDecoding::NotTried;
+    if (workers < 2) return BandDecoding::NotTried;
     if (!(source_.layer != nullptr ? PlanLayer() : PlanComposite()) || channelCount_ == 0 || !ChooseBands(workers) ||
         staging_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(slotBytes_ * slots_)) != 0 ||
         buffers_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(bufferBytes_ * workers)) != 0 ||

@@ -116,6 +116,11 @@ SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t chan
     return FurtherChannel(layout, channel, layout.colorSamples, false);
 }
 
+std::int32_t CompositeChannelsRead(const DeliveredLayout& layout, std::int32_t channels) noexcept {
+    while (channels > 0 && ColorChannelTarget(layout, channels - 1).placement == Placement::Skip) --channels;
+    return channels;
+}
+
 SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bool inverted) noexcept {
     if (!layout.HasAlpha()) return Nowhere();
     // In CMYK turned into RGB the decoded (inverted) samples are reversed, as for further channels.

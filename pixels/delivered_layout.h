@@ -32,6 +32,9 @@ ZelResult DescribeDelivery(const DocumentState& document, const PixelDescription
 // Colour channels always replace their bytes.
 SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t channel) noexcept;
 
+// The composite's channels read: up to the last one placed, as those after it have no place.
+std::int32_t CompositeChannelsRead(const DeliveredLayout& layout, std::int32_t channels) noexcept;
+
 // A transparency or user-mask channel: the alpha sample, replaced or scaled, or nowhere when the
 // delivered pixel has no alpha sample.
 SampleTarget AlphaChannelTarget(const DeliveredLayout& layout, bool multiply, bool inverted) noexcept;

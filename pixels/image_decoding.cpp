@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "document/big_endian.h"
 #include "document/current_stream.h"
-#include "document/locked_block.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
 #include "pixels/channel_heads.h"
@@ -16,7 +14,6 @@
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
-#include "pixels/row_prediction.h"
 #include "pixels/scanline.h"
 
 namespace imbrel {
@@ -72,8 +69,7 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
 // The composite image: one compression word and one table for all channels, rows channel after channel.
 ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, const DeliveredLayout& layout,
                           const ImageSource& source) noexcept {
-    std::int32_t used = source.channels;  // channels after the last placed one are not read
-    while (used > 0 && ColorChannelTarget(layout, used - 1).placement == Placement::Skip) --used;
+    const std::int32_t used = CompositeChannelsRead(layout, source.channels);
     if (used == 0) return 0;
     TableBlock tables(document.memoryBlocks);
     RowSource rows{};
