@@ -73,16 +73,22 @@ const std::vector<Expected> kMaskedLayer = {
     Raw("kZelSelectorKey_blendRanges", 8, Ranges(10)),
 };
 
-TEST_F(LayerProperties, EveryKeyOfAPlainAndAMaskedLayer) {
-    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+// The two layers of TwoLayers() hold their expected values, and each dictionary selects its layer.
+void ExpectTwoLayers(IZelReader* reader) {
     const std::vector<Expected>* expected[] = {&kPlainLayer, &kMaskedLayer};
     for (std::int32_t index = 0; index < 2; ++index) {
         IZelPropertyBag* bag = nullptr;
         ASSERT_EQ(reader->GetLayerProperties(index, nullptr, &bag), 0);
         SCOPED_TRACE(testing::Message() << "layer " << index);
         ExpectValues(bag, *expected[index]);
+        EXPECT_EQ(reader->SelectLayer(bag), 0);
         bag->Release();
     }
+}
+
+TEST_F(LayerProperties, EveryKeyOfAPlainAndAMaskedLayer) {
+    ASSERT_EQ(SetDocument(TwoLayers()), 0);
+    ExpectTwoLayers(reader);
 }
 
 // Documents of 16 and 32 bits keep their layers in a tagged block after the layer info; its layers
@@ -103,15 +109,7 @@ TEST_F(LayerProperties, LayersOfALayerBlockAreTheDocumentsLayers) {
         std::int32_t count = 0;
         ASSERT_EQ(reader->GetLayerCount(&count), 0);
         EXPECT_EQ(count, 2);
-        const std::vector<Expected>* expected[] = {&kPlainLayer, &kMaskedLayer};
-        for (std::int32_t index = 0; index < 2; ++index) {
-            IZelPropertyBag* bag = nullptr;
-            ASSERT_EQ(reader->GetLayerProperties(index, nullptr, &bag), 0);
-            SCOPED_TRACE(testing::Message() << "layer " << index);
-            ExpectValues(bag, *expected[index]);
-            EXPECT_EQ(reader->SelectLayer(bag), 0);
-            bag->Release();
-        }
+        ExpectTwoLayers(reader);
     }
 }
 
