@@ -5,7 +5,6 @@
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
-#include "document/locked_block.h"
 #include "pixels/row_prediction.h"
 
 namespace imbrel {
@@ -17,19 +16,13 @@ constexpr std::int16_t kZipPredictedWord = 3;
 
 }  // namespace
 
-TableBlock::~TableBlock() {
-    if (block_ == 0) return;
-    blocks_->UnlockBlock(block_);
-    blocks_->FreeBlock(block_);
-}
-
 ZelResult TableBlock::Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept {
-    if (address_ == nullptr) {
-        const ZelResult result = ObtainLockedBlock(blocks_, std::max(capacity, 1), &block_, &address_);
+    if (block_.Bytes() == nullptr) {
+        const ZelResult result = block_.Obtain(blocks_, std::max(capacity, 1));
         if (result != 0) return result;
     }
-    *table = static_cast<const std::uint8_t*>(address_);
-    return bytes > 0 ? ReadStreamBytes(address_, bytes) : 0;
+    *table = block_.Bytes();
+    return bytes > 0 ? ReadStreamBytes(block_.Bytes(), bytes) : 0;
 }
 
 ZelResult ReadCompressionWord(DocumentState& document, std::optional<std::uint32_t> layerChannelBytes,

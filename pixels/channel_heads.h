@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "document/document_state.h"
+#include "document/locked_block.h"
 #include "pixels/channel_rows.h"
 #include "pixels/image_source.h"
 
@@ -14,17 +15,13 @@ namespace imbrel {
 class TableBlock {
 public:
     explicit TableBlock(IZelMemoryBlocks* blocks) noexcept : blocks_(blocks) {}
-    ~TableBlock();
-    TableBlock(const TableBlock&) = delete;
-    TableBlock& operator=(const TableBlock&) = delete;
 
     // Reads `bytes` table bytes from the stream; `*table` is their address.
     ZelResult Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept;
 
 private:
     IZelMemoryBlocks* blocks_;
-    ZelBlock block_ = 0;
-    void* address_ = nullptr;
+    HeldBlock block_;
 };
 
 // Reads a channel's compression word into `compression` and says how its rows are stored. A layer

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "document/current_stream.h"
-#include "document/locked_block.h"
 
 namespace imbrel {
 namespace {
@@ -96,10 +95,7 @@ ZelResult ZipStream::Open(IZelAllocator* allocator, IZelMemoryBlocks* blocks, st
     if (allocator == nullptr) return kZelErr_NoMemory;
     unread_ = std::max<std::int64_t>(length, 0);
     const auto capacity = static_cast<std::int32_t>(std::clamp<std::int64_t>(unread_, 1, kInputPiece));
-    void* address = nullptr;
-    if (ObtainLockedBlock(blocks, capacity, &inputBlock_, &address) != kZelOk) return kZelErr_NoMemory;
-    blocks_ = blocks;
-    input_ = static_cast<std::uint8_t*>(address);
+    if (input_.Obtain(blocks, capacity) != kZelOk) return kZelErr_NoMemory;
     inputCapacity_ = capacity;
     const ZelResult started = inflater_.Open({AllocateForZlib, FreeForZlib, allocator});
     if (started != kZelOk) Close();
@@ -107,11 +103,11 @@ ZelResult ZipStream::Open(IZelAllocator* allocator, IZelMemoryBlocks* blocks, st
 }
 
 ZelResult ZipStream::NextPiece(const std::uint8_t** bytes, std::int32_t* count) noexcept {
-    *bytes = input_;
+    *bytes = input_.Bytes();
     *count = 0;
     if (unread_ == 0) return kZelOk;
     const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(unread_, inputCapacity_));
-    if (ReadStreamBytes(input_, piece) != kZelOk) return kZelErr_ReadFailed;
+    if (ReadStreamBytes(input_.Bytes(), piece) != kZelOk) return kZelErr_ReadFailed;
     unread_ -= piece;
     *count = piece;
     return kZelOk;
@@ -119,12 +115,7 @@ ZelResult ZipStream::NextPiece(const std::uint8_t** bytes, std::int32_t* count) 
 
 void ZipStream::Close() noexcept {
     inflater_.Close();
-    if (inputBlock_ != 0) {
-        blocks_->UnlockBlock(inputBlock_);
-        blocks_->FreeBlock(inputBlock_);
-    }
-    inputBlock_ = 0;
-    input_ = nullptr;
+    input_.GiveBack();
 }
 
 }  // namespace imbrel

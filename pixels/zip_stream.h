@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "document/locked_block.h"
 #include "host/zel_object_services.h"
 
 namespace imbrel {
@@ -75,9 +76,7 @@ private:
     ZelResult NextPiece(const std::uint8_t** bytes, std::int32_t* count) noexcept override;
 
     ZipInflater inflater_;
-    IZelMemoryBlocks* blocks_ = nullptr;
-    ZelBlock inputBlock_ = 0;
-    std::uint8_t* input_ = nullptr;
+    HeldBlock input_;
     std::int32_t inputCapacity_ = 0;
     std::int64_t unread_ = 0;  // bytes of the stream not read from the document yet
 };
