@@ -12,6 +12,7 @@ constexpr int kMaxBlendRanges = 66;
 constexpr int kMaxGuides = 256;
 constexpr int kColorTableBytes = 768;
 constexpr double kDefaultResolution = 72.0;
+constexpr std::int32_t kTransparencyChannelId = -1;
 constexpr std::int32_t kUserMaskChannelId = -2;
 
 struct Guide {

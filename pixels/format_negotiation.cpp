@@ -12,7 +12,6 @@ namespace imbrel {
 namespace {
 
 constexpr std::int32_t kNoAlpha = -1;
-constexpr std::int32_t kTransparencyChannelId = -1;
 
 // What the sink is offered: the layout's kind and code and the AlphaDescription's announcement.
 struct Offer {

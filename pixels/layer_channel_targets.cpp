@@ -9,7 +9,7 @@ SampleTarget LayerChannelTarget(DocumentState& document, const DeliveredLayout& 
         document.maskPolarity = 0;
         return ColorChannelTarget(layout, id);
     }
-    if (id != kTransparencyId && !IsEnabledMask(layer, id)) {
+    if (id != kTransparencyChannelId && !IsEnabledMask(layer, id)) {
         if (id != kUserMaskChannelId) document.maskPolarity = 0;
         return {Placement::Skip, false, 0};
     }

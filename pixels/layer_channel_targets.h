@@ -9,8 +9,6 @@
 
 namespace imbrel {
 
-constexpr std::int32_t kTransparencyId = -1;
-
 inline bool IsEnabledMask(const LayerRecord& layer, std::int32_t id) noexcept {
     return id == kUserMaskChannelId && layer.maskEnabled != 0;
 }
