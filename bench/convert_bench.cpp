@@ -2,7 +2,6 @@
 // file: the tool's writer at each level on every core and on one, against libpng's writer (what the
 // tool used before) in the same iteration, so that the ratio holds under the load of the moment.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "bench/bench_documents.h"
+#include "hostapp/heap_reuse.h"
 #include "hostapp/tool/conversion.h"
 #include "hostapp/tool/delivered_png.h"
 #include "hostapp/tool/output_file.h"
@@ -102,8 +102,7 @@ void RegisterAll(const Scratch& scratch) {
 
 int main(int argc, char** argv) {
     // The heap as the tool's main sets it up: image blocks reused, not mapped afresh each time.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    hostapp::KeepFreedBlocksInHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const bench::Scratch scratch;

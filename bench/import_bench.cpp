@@ -1,6 +1,5 @@
 // The import benchmarks: each case's delivered MB/s and its time as a multiple of memcpy of the same bytes.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "bench/discarding_sink.h"
 #include "bench/import_session.h"
 #include "bench/memcpy_reference.h"
+#include "hostapp/heap_reuse.h"
 #include "tests/common/processor_pinning.h"
 
 namespace bench {
@@ -170,8 +170,7 @@ void RegisterAll() {
 int main(int argc, char** argv) {
     // A long-running host keeps its heap: blocks of an image's size come from memory already
     // mapped instead of fresh pages faulted in on every import, unless a case asks for fresh ones.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    hostapp::KeepFreedBlocksInHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RegisterAll();

@@ -3,10 +3,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
+#include "hostapp/heap_reuse.h"
 #include "hostapp/tool/commands.h"
 #include "hostapp/tool/tool_error.h"
 
@@ -70,12 +67,6 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace imbrel_tool
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Images are blocks of many megabytes, several alive at once and freed together. Mapped afresh
-    // for each and handed back at each free, their pages would be faulted in again for every image,
-    // on every worker thread; kept in the heap they are reused.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-#endif
+    hostapp::KeepFreedBlocksInHeap();
     return imbrel_tool::Run(std::vector<std::string>(argv + 1, argv + argc));
 }
