@@ -3,9 +3,10 @@
 #include "tests/e2e/reference_model.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "host/zel_media_services.h"
+#include "tests/support/light_levels.h"
 
 namespace e2e {
 namespace {
@@ -44,19 +45,12 @@ std::uint32_t Product(std::uint32_t a, std::uint32_t b, std::uint32_t full) {
     return static_cast<std::uint32_t>((2 * std::uint64_t{a} * b + full) / (2 * std::uint64_t{full}));
 }
 
-// A light level as a byte: clamped to 0..1 (NaN as 0), through the sRGB curve for a colour.
-std::uint32_t LevelByte(float level, bool colour) {
-    double v = std::isnan(level) ? 0.0 : std::clamp<double>(level, 0.0, 1.0);
-    if (colour) v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-    return static_cast<std::uint32_t>(std::floor(255 * v + 0.5));
-}
-
 // Sample i of a channel at the delivered sample size: 16-bit samples give their high byte in 8-bit
 // pixels, samples of fewer bits are amounts spanning 0..255 (at depth 1 a set bit is none, as it
 // is black in the table), light levels bytes (a colour's through the sRGB curve).
 std::uint32_t Level(const Source& source, const Delivered& delivered, const SourceChannel& channel, std::size_t i,
                     bool colour) {
-    if (source.depth == 32) return LevelByte(channel.levels.at(i), colour);
+    if (source.depth == 32) return docwriter::LevelByte(channel.levels.at(i), colour);
     const std::uint32_t stored = channel.samples.at(i);
     if (Wide(delivered)) return stored;
     if (source.depth == 16) return stored >> 8;
@@ -70,7 +64,7 @@ std::uint32_t Level(const Source& source, const Delivered& delivered, const Sour
 
 // The colour-table index sample i stands for: at depth 1 a set bit is black, entry 0.
 std::uint32_t IndexOf(const Source& source, const SourceChannel& channel, std::size_t i) {
-    if (source.depth == 32) return LevelByte(channel.levels.at(i), true);
+    if (source.depth == 32) return docwriter::LevelByte(channel.levels.at(i), true);
     const std::uint32_t stored = channel.samples.at(i);
     if (source.depth == 1) return stored != 0 ? 0 : 1;
     return source.depth == 16 ? stored >> 8 : stored;

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "pixels/float_samples.h"
 #include "pixels/row_prediction.h"
 #include "tests/support/bytes.h"
+#include "tests/support/image_data_writer.h"
+#include "tests/support/light_levels.h"
 
 namespace pixels_test {
 namespace {
@@ -16,15 +17,10 @@ namespace {
 using docwriter::Bytes;
 using imbrel::LevelKind;
 
-// The big-endian bytes of levels, as a 32-bit row stores them.
+// The levels as a 32-bit row stores them.
 Bytes Stored(const std::vector<float>& levels) {
     Bytes row;
-    for (const float level : levels) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &level, sizeof bits);
-        const Bytes four = docwriter::Be32(bits);
-        row.insert(row.end(), four.begin(), four.end());
-    }
+    docwriter::AppendRawRow(docwriter::Plane(levels), 0, levels.size(), 32, row);
     return row;
 }
 
@@ -37,9 +33,7 @@ Bytes Converted(const std::vector<float>& levels, LevelKind kind) {
 
 // The formula, evaluated for one level.
 int Formula(float level, LevelKind kind) {
-    double v = std::isnan(level) ? 0.0 : std::fmin(std::fmax(level, 0.0), 1.0);
-    if (kind == LevelKind::Colour) v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-    return static_cast<int>(std::floor(255 * v + 0.5));
+    return static_cast<int>(docwriter::LevelByte(level, kind == LevelKind::Colour));
 }
 
 TEST(LightLevels, ColoursFollowTheCurveAmountsScale) {
