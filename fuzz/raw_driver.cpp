@@ -6,9 +6,9 @@
 
 #include "document/document_state.h"
 #include "document/image_resources.h"
-#include "pixels/float_samples.h"
-#include "pixels/row_prediction.h"
-#include "pixels/scanline.h"
+#include "rows/float_samples.h"
+#include "rows/row_prediction.h"
+#include "rows/scanline.h"
 #include "tests/support/pack_bits.h"
 #include "tests/support/zip_rows.h"
 

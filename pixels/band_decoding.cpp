@@ -7,16 +7,16 @@
 
 #include "document/current_stream.h"
 #include "document/locked_block.h"
-#include "pixels/channel_heads.h"
-#include "pixels/channel_rows.h"
-#include "pixels/decode_limits.h"
+#include "rows/channel_heads.h"
+#include "rows/channel_rows.h"
+#include "rows/decode_limits.h"
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
-#include "pixels/row_prediction.h"
-#include "pixels/scanline.h"
-#include "pixels/worker_pool.h"
-#include "pixels/zip_band_streams.h"
+#include "rows/row_prediction.h"
+#include "rows/scanline.h"
+#include "workers/worker_pool.h"
+#include "rows/zip_band_streams.h"
 
 namespace imbrel {
 namespace {

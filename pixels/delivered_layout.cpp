@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pixels/format_flags.h"
-#include "pixels/scanline.h"
+#include "rows/scanline.h"
 #include "pixels/wide_placement.h"
 
 namespace imbrel {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pixels/color_modes.h"
+#include "document/color_modes.h"
 #include "pixels/color_tables.h"
 #include "pixels/row_bytes.h"
 

@@ -7,14 +7,14 @@
 #include "document/current_stream.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
-#include "pixels/channel_heads.h"
-#include "pixels/decode_limits.h"
+#include "rows/channel_heads.h"
+#include "rows/decode_limits.h"
 #include "pixels/delivered_layout.h"
 #include "pixels/image_source.h"
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
-#include "pixels/scanline.h"
+#include "rows/scanline.h"
 
 namespace imbrel {
 namespace {
@@ -74,7 +74,7 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
     TableBlock tables(document.memoryBlocks);
     RowSource rows{};
     ZelResult result =
-        ReadChannelHead(document, tables, source, document.decodeRows * source.channels, std::nullopt, &rows);
+        ReadChannelHead(document, tables, source.tableBytes, document.decodeRows * source.channels, std::nullopt, &rows);
     const std::uint8_t* const table = rows.table;
     for (std::int32_t i = 0; result == 0 && i < used; ++i) {
         if (table != nullptr) rows.table = table + 2 * static_cast<std::size_t>(document.decodeRows) * i;
@@ -105,7 +105,7 @@ ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const De
         MaskArea area{};
         if (mask && !LocateMask(layer, &area)) return kZelErr_NoMemory;
         RowSource rows{};
-        result = ReadChannelHead(document, tables, source, mask ? area.height : document.decodeRows,
+        result = ReadChannelHead(document, tables, source.tableBytes, mask ? area.height : document.decodeRows,
                                  static_cast<std::uint32_t>(layer.channelLengths[i]), &rows);
         if (result == 0) {
             result = mask ? DecodeMaskChannel(document, frame, target, rows, layer)

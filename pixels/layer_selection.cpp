@@ -1,5 +1,5 @@
 // The layer selection: reads the layer index from the host's dictionary and negotiates for that image.
-#include "pixels/decode_limits.h"
+#include "rows/decode_limits.h"
 #include "pixels/format_negotiation.h"
 
 namespace imbrel {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "pixels/color_modes.h"
-#include "pixels/decode_limits.h"
+#include "document/color_modes.h"
+#include "rows/decode_limits.h"
 
 namespace imbrel {
 namespace {
@@ -108,10 +108,10 @@ ZelResult DecodeMaskChannel(const DocumentState& document, const PixelFrame& fra
     // nothing are not walked through, as there may be 2^31 of them.
     if (!rows.StoresNothing()) {
         const std::int64_t above = std::min<std::int64_t>(overlap.firstPlaced, mask.bottom);
-        for (std::int64_t y = mask.top; result == 0 && y < above; ++y) result = rows.ReadNext(document, target, true);
+        for (std::int64_t y = mask.top; result == 0 && y < above; ++y) result = rows.ReadNext(document, target.amounts, true);
     }
     for (std::int64_t y = overlap.firstPlaced; result == 0 && y < overlap.endPlaced; ++y) {
-        result = rows.ReadNext(document, target, false);
+        result = rows.ReadNext(document, target.amounts, false);
         if (result == 0) PlaceMaskRow(document, frame, target, layer, overlap, imageRow(y), rows.Row());
     }
     rows.Close();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "document/document_state.h"
-#include "pixels/channel_rows.h"
+#include "rows/channel_rows.h"
 #include "pixels/placement.h"
 
 namespace imbrel {

@@ -1,5 +1,5 @@
 // Inflation through zlib, and the stream of a channel fed from the document in bounded pieces.
-#include "pixels/zip_stream.h"
+#include "rows/zip_stream.h"
 
 #include <algorithm>
 #include <limits>

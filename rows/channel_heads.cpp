@@ -1,11 +1,11 @@
 // Compression words and byte-count tables, read from where each channel's data begins.
-#include "pixels/channel_heads.h"
+#include "rows/channel_heads.h"
 
 #include <algorithm>
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
-#include "pixels/row_prediction.h"
+#include "rows/row_prediction.h"
 
 namespace imbrel {
 namespace {
@@ -45,12 +45,12 @@ ZelResult ReadCompressionWord(DocumentState& document, std::optional<std::uint32
     return 0;
 }
 
-ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, const ImageSource& source, std::int32_t rows,
+ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, std::int32_t tableCapacity, std::int32_t rows,
                           std::optional<std::uint32_t> layerChannelBytes, RowSource* rowSource) noexcept {
     bool hasTable = false;
     const ZelResult result = ReadCompressionWord(document, layerChannelBytes, rowSource, &hasTable);
     if (result != 0 || !hasTable) return result;
-    return tables.Read(source.tableBytes, 2 * rows, &rowSource->table);
+    return tables.Read(tableCapacity, 2 * rows, &rowSource->table);
 }
 
 }  // namespace imbrel

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "pixels/float_samples.h"
-#include "pixels/row_prediction.h"
+#include "rows/float_samples.h"
+#include "rows/row_prediction.h"
 #include "tests/support/bytes.h"
 #include "tests/support/image_data_writer.h"
 #include "tests/support/light_levels.h"

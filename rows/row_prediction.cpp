@@ -1,5 +1,5 @@
 // Running sums over a row, and the regrouping of 32-bit rows.
-#include "pixels/row_prediction.h"
+#include "rows/row_prediction.h"
 
 #include <cstddef>
 

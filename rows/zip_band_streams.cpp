@@ -1,11 +1,11 @@
 // Inflating zip channels band by band: turns in band order, pieces read for the workers, zlib's memory up front.
-#include "pixels/zip_band_streams.h"
+#include "rows/zip_band_streams.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "document/current_stream.h"
-#include "pixels/decode_limits.h"
+#include "rows/decode_limits.h"
 
 namespace imbrel {
 namespace {

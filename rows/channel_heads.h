@@ -6,8 +6,7 @@
 
 #include "document/document_state.h"
 #include "document/locked_block.h"
-#include "pixels/channel_rows.h"
-#include "pixels/image_source.h"
+#include "rows/channel_rows.h"
 
 namespace imbrel {
 
@@ -31,8 +30,9 @@ private:
 ZelResult ReadCompressionWord(DocumentState& document, std::optional<std::uint32_t> layerChannelBytes,
                               RowSource* rowSource, bool* hasTable) noexcept;
 
-// The compression word, then the table of the channel's `rows` rows when one follows.
-ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, const ImageSource& source, std::int32_t rows,
+// The compression word, then the table of the channel's `rows` rows when one follows; the table
+// block is sized for `tableCapacity` bytes, the largest table of the image.
+ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, std::int32_t tableCapacity, std::int32_t rows,
                           std::optional<std::uint32_t> layerChannelBytes, RowSource* rowSource) noexcept;
 
 }  // namespace imbrel

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "document/document_state.h"
-#include "pixels/placement.h"
-#include "pixels/zip_stream.h"
+#include "rows/zip_stream.h"
 
 namespace imbrel {
 
@@ -38,16 +37,16 @@ public:
     // RowBufferBytes(bitDepth, width) fits a signed 32-bit number.
     ZelResult Open(const DocumentState& document, const RowSource& source, std::int32_t rows,
                    std::int32_t width) noexcept;
-    // Reads the next row (decoded for `target`, or with `asStored` as the stored bytes only); its
-    // samples are at Row().
-    ZelResult ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept;
+    // Reads the next row (decoded, samples of fewer than 8 bits as `amounts` when set, or with
+    // `asStored` as the stored bytes only); its samples are at Row().
+    ZelResult ReadNext(const DocumentState& document, bool amounts, bool asStored) noexcept;
     const std::uint8_t* Row() const noexcept { return current_; }
     // True when no row stores a byte (rows of no width or depth): reading them changes nothing.
     bool StoresNothing() const noexcept { return table_ == nullptr && rawBytes_ <= 0; }
     void Close() noexcept;
 
 private:
-    ZelResult InflateNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept;
+    ZelResult InflateNext(const DocumentState& document, bool amounts, bool asStored) noexcept;
 
     IZelMemoryBlocks* blocks_ = nullptr;
     ZelBlock sourceBlock_ = 0;

@@ -1,13 +1,13 @@
 // Reading, unpacking and spreading the stored rows of one channel.
-#include "pixels/scanline.h"
+#include "rows/scanline.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #include "document/current_stream.h"
-#include "pixels/color_modes.h"
-#include "pixels/float_samples.h"
+#include "document/color_modes.h"
+#include "rows/float_samples.h"
 
 namespace imbrel {
 namespace {

@@ -1,5 +1,5 @@
 // Run-length rows, bit depths and CMYK inversion of one stored channel row.
-#include "pixels/scanline.h"
+#include "rows/scanline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Levels become bytes through the 255 smallest levels that reach each byte: a level's byte is the
 // number of those thresholds at or below it, the same as the formula gives, without a power per
 // sample.
-#include "pixels/float_samples.h"
+#include "rows/float_samples.h"
 
 #include <algorithm>
 #include <cmath>

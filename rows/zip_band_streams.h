@@ -7,8 +7,8 @@
 
 #include "document/document_state.h"
 #include "document/locked_block.h"
-#include "pixels/worker_pool.h"
-#include "pixels/zip_stream.h"
+#include "workers/worker_pool.h"
+#include "rows/zip_stream.h"
 
 namespace imbrel {
 

@@ -1,11 +1,11 @@
 // Row buffers obtained once per channel from the host's memory blocks, and the row-by-row reads.
-#include "pixels/channel_rows.h"
+#include "rows/channel_rows.h"
 
 #include <algorithm>
 
 #include "document/locked_block.h"
-#include "pixels/row_prediction.h"
-#include "pixels/scanline.h"
+#include "rows/row_prediction.h"
+#include "rows/scanline.h"
 
 namespace imbrel {
 namespace {
@@ -52,22 +52,22 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
     return 0;
 }
 
-ZelResult ChannelRows::ReadNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
+ZelResult ChannelRows::ReadNext(const DocumentState& document, bool amounts, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
-    if (storage_ != RowStorage::Stored) return InflateNext(document, target, asStored);
+    if (storage_ != RowStorage::Stored) return InflateNext(document, amounts, asStored);
     const std::int32_t byteCount = table_ != nullptr ? StoredRowCount(table_, next_) : rawBytes_;
     ++next_;
     // The source buffer holds at least the raw row, which is then as long as the decoded one.
     std::uint8_t* const row = RowDecodesWhereRead(document) ? source_ : row_;
     current_ = row;
     if (asStored) return ReadStoredRow(document, source_, row, byteCount, width_);
-    return ReadChannelRow(document, source_, row, byteCount, width_, target.amounts);
+    return ReadChannelRow(document, source_, row, byteCount, width_, amounts);
 }
 
 // An inflated row is a raw row, decoded in the row buffer; a predicted one lands in the source
 // buffer first, to be undone into the row buffer. After the channel's last row the stream's end is
 // checked, so that a damaged stream does not pass as its rows.
-ZelResult ChannelRows::InflateNext(const DocumentState& document, const SampleTarget& target, bool asStored) noexcept {
+ZelResult ChannelRows::InflateNext(const DocumentState& document, bool amounts, bool asStored) noexcept {
     ++next_;
     const bool predicted = storage_ == RowStorage::ZipPredicted;
     std::uint8_t* const inflated = predicted ? source_ : row_;
@@ -77,7 +77,7 @@ ZelResult ChannelRows::InflateNext(const DocumentState& document, const SampleTa
     current_ = inflated;
     if (asStored) return 0;
     if (predicted) UndoPrediction(document.bitDepth, source_, row_, width_);
-    ExpandRow(document, row_, width_, target.amounts);
+    ExpandRow(document, row_, width_, amounts);
     current_ = row_;
     return 0;
 }

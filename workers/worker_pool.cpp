@@ -1,5 +1,5 @@
 // The worker threads of one import, and the processors they may use.
-#include "pixels/worker_pool.h"
+#include "workers/worker_pool.h"
 
 #include <algorithm>
 #include <bitset>
