@@ -51,6 +51,7 @@ struct LayerRecord {
 };
 
 struct DocumentState {
+    std::int16_t version;  // the header's format version
     std::int16_t channelCount;
     std::int32_t rowCount;
     std::int32_t columnCount;

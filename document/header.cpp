@@ -20,10 +20,12 @@ ZelResult ReadHeader(DocumentState& document) noexcept {
     std::uint8_t header[kHeaderBytes];
     if (ReadStreamBytes(header, kHeaderBytes) != kZelOk) return kZelErr_ReadFailed;
     if (std::memcmp(header, "IMBD", 4) != 0) return kZelErr_NotThisFormat;
-    if (BigEndian16At(header + 4) != 1) return kZelErr_NotThisFormat;
+    const std::uint16_t version = BigEndian16At(header + 4);
+    if (version != 1) return kZelErr_NotThisFormat;
     const std::uint16_t channels = BigEndian16At(header + 12);
     if (channels > kLargestChannelCount) return kZelErr_NotThisFormat;
 
+    document.version = static_cast<std::int16_t>(version);
     document.channelCount = static_cast<std::int16_t>(channels);
     document.rowCount = static_cast<std::int32_t>(BigEndian32At(header + 14));
     document.columnCount = static_cast<std::int32_t>(BigEndian32At(header + 18));
