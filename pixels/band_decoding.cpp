@@ -109,7 +109,7 @@ private:
     bool ReadBand(const Band& slot, std::uint8_t* bytes) noexcept;
     // A zip channel's rows of the band, inflated in the band's turn on its stream; false when the
     // stream fails.
-    bool InflatePiece(const BandChannel& channel, std::int32_t band, const Piece& piece, std::uint8_t* buffer,
+    bool InflatePiece(const BandChannel& channel, const Piece& piece, std::uint8_t* buffer,
                       std::uint8_t* bytes) noexcept;
     void PlaceChannel(const BandChannel& channel, const Band& band, const Piece& piece, const PixelFrame& frame,
                       std::uint8_t* buffer, std::uint8_t* bytes) const noexcept;
@@ -368,10 +368,9 @@ void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, con
     }
 }
 
-bool BandDecoder::InflatePiece(const BandChannel& channel, std::int32_t band, const Piece& piece,
-                               std::uint8_t* buffer, std::uint8_t* bytes) noexcept {
-    zips_.AwaitTurn(channel.zip, band);
-    bool inflated = !failed_;
+bool BandDecoder::InflatePiece(const BandChannel& channel, const Piece& piece, std::uint8_t* buffer,
+                               std::uint8_t* bytes) noexcept {
+    bool inflated = zips_.AwaitRow(channel.zip, piece.readFirst) && !failed_;
     for (std::int32_t row = piece.readFirst; inflated && row < piece.end; ++row) {
         std::uint8_t* const out =
             row < piece.first ? buffer : bytes + piece.offset + std::int64_t{row - piece.first} * channel.rawBytes;
@@ -382,7 +381,7 @@ bool BandDecoder::InflatePiece(const BandChannel& channel, std::int32_t band, co
         inflated = zips_.Finish(channel.zip, *pool_) == kZelOk;
     }
     if (!inflated) failed_ = true;
-    zips_.PassTurn(channel.zip, band);
+    zips_.PassOn(channel.zip, piece.end, !inflated);
     return inflated;
 }
 
@@ -402,7 +401,7 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
     for (int c = 0; c < channelCount_; ++c) {
         const BandChannel& channel = channels_[c];
         // After a failure every band still takes and passes its turns, so that none waits for ever.
-        if (channel.zip >= 0 && !InflatePiece(channel, band, rows.pieces[c], buffer, bytes)) continue;
+        if (channel.zip >= 0 && !InflatePiece(channel, rows.pieces[c], buffer, bytes)) continue;
         if (!failed_) PlaceChannel(channel, rows, rows.pieces[c], frame, buffer, bytes);
     }
     clearing.Finish();
@@ -410,7 +409,7 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
 
 bool BandDecoder::StartZipStreams() noexcept {
     if (zipCount_ == 0) return true;
-    if (!zips_.Obtain(document_.memoryBlocks, zipCount_, zipPieceBytes_)) return false;
+    if (!zips_.Obtain(document_.memoryBlocks, zipCount_, zipPieceBytes_, 0)) return false;
     for (int c = 0; c < channelCount_; ++c) {
         const BandChannel& channel = channels_[c];
         // A stream of empty rows is never read, as row by row.

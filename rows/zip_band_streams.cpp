@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "document/current_stream.h"
 #include "rows/decode_limits.h"
@@ -19,24 +20,49 @@ constexpr std::size_t kAlignment = 16;
 
 }  // namespace
 
-std::int64_t ZipBandStreams::BytesFor(int count, std::int64_t pieceBytes) noexcept {
-    return count * (kArenaBytes + pieceBytes);
+struct ZipBandStreams::Stream {
+    ZipInflater inflater;
+    Arena arena;
+    std::uint8_t* piece = nullptr;  // the piece read last
+    std::int32_t pieceBytes = 0;
+    bool readFailed = false;
+    std::int64_t at = 0;      // stream position of the first byte not read yet
+    std::int64_t unread = 0;  // bytes of the stream not read yet
+    std::int32_t row = 0;     // the first row not inflated yet
+    bool failed = false;
+};
+
+// The streams lie one after the other at the block's start; each takes this share of it, so that the
+// arenas after them stay aligned.
+const std::int64_t ZipBandStreams::kStreamBytes = (sizeof(Stream) + kAlignment - 1) / kAlignment * kAlignment;
+
+ZipBandStreams::~ZipBandStreams() {
+    for (std::int32_t i = 0; i < count_; ++i) streams_[i].~Stream();
 }
 
-std::int64_t ZipBandStreams::PieceBytesWithin(int count, std::int64_t bytes) noexcept {
+std::int64_t ZipBandStreams::BytesFor(std::int64_t count, std::int64_t pieceBytes) noexcept {
+    return count * (kStreamBytes + kArenaBytes + pieceBytes);
+}
+
+std::int64_t ZipBandStreams::PieceBytesWithin(std::int64_t count, std::int64_t bytes) noexcept {
     const std::int64_t share = count > 0 ? bytes / count - kArenaBytes : kLargestPiece;
     return std::clamp(share, kSmallestPiece, kLargestPiece);
 }
 
-bool ZipBandStreams::Obtain(IZelMemoryBlocks* blocks, int count, std::int64_t pieceBytes) noexcept {
-    if (count < 0 || count > kMostStreams) return false;
+bool ZipBandStreams::Obtain(IZelMemoryBlocks* blocks, std::int32_t count, std::int64_t pieceBytes,
+                            int firstRequest) noexcept {
+    if (count < 0 || streams_ != nullptr) return false;
     pieceBytes_ = pieceBytes;
+    firstRequest_ = firstRequest;
     const std::int64_t bytes = std::max<std::int64_t>(BytesFor(count, pieceBytes), 1);
     if (bytes > kLargestSize || block_.Obtain(blocks, static_cast<std::int32_t>(bytes)) != 0) return false;
-    for (int i = 0; i < count; ++i) {
-        std::uint8_t* const share = block_.Bytes() + i * (kArenaBytes + pieceBytes);
-        streams_[i].arena = {share, static_cast<std::size_t>(kArenaBytes), 0};
-        streams_[i].piece = share + kArenaBytes;
+    streams_ = reinterpret_cast<Stream*>(block_.Bytes());
+    std::uint8_t* share = block_.Bytes() + (count * sizeof(Stream) + kAlignment - 1) / kAlignment * kAlignment;
+    for (count_ = 0; count_ < count; ++count_) {
+        Stream* stream = new (streams_ + count_) Stream;
+        stream->arena = {share, static_cast<std::size_t>(kArenaBytes), 0};
+        stream->piece = share + kArenaBytes;
+        share += kArenaBytes + pieceBytes;
     }
     return true;
 }
@@ -52,14 +78,14 @@ void* ZipBandStreams::Allocate(void* opaque, unsigned items, unsigned size) {
 
 void ZipBandStreams::Free(void*, void*) {}
 
-bool ZipBandStreams::Start(int index, std::int64_t at, std::int64_t length) noexcept {
+bool ZipBandStreams::Start(std::int32_t index, std::int64_t at, std::int64_t length) noexcept {
     Stream& stream = streams_[index];
     stream.at = at;
     stream.unread = std::max<std::int64_t>(length, 0);
     return stream.inflater.Open({Allocate, Free, &stream.arena}) == kZelOk;
 }
 
-void ZipBandStreams::ReadPiece(int index) noexcept {
+void ZipBandStreams::ReadPiece(std::int32_t index) noexcept {
     Stream& stream = streams_[index];
     stream.pieceBytes = static_cast<std::int32_t>(std::min(stream.unread, pieceBytes_));
     if (stream.pieceBytes == 0) return;
@@ -71,34 +97,38 @@ void ZipBandStreams::ReadPiece(int index) noexcept {
 }
 
 ZelResult ZipBandStreams::Input::NextPiece(const std::uint8_t** bytes, std::int32_t* count) noexcept {
-    pool_.AskCaller(index_);
+    pool_.AskCaller(streams_.firstRequest_ + index_);
     const Stream& stream = streams_.streams_[index_];
     *bytes = stream.piece;
     *count = stream.pieceBytes;
     return stream.readFailed ? kZelErr_ReadFailed : kZelOk;
 }
 
-void ZipBandStreams::AwaitTurn(int index, std::int32_t band) noexcept {
+bool ZipBandStreams::AwaitRow(std::int32_t index, std::int32_t row) noexcept {
     std::unique_lock<std::mutex> lock(mutex_);
-    turnPassed_.wait(lock, [&] { return streams_[index].turn == band; });
+    const Stream& stream = streams_[index];
+    passedOn_.wait(lock, [&] { return stream.failed || stream.row == row; });
+    return !stream.failed;
 }
 
-ZelResult ZipBandStreams::Inflate(int index, WorkerPool& pool, std::uint8_t* out, std::int32_t count) noexcept {
+ZelResult ZipBandStreams::Inflate(std::int32_t index, WorkerPool& pool, std::uint8_t* out,
+                                  std::int32_t count) noexcept {
     Input input(*this, index, pool);
     return streams_[index].inflater.Inflate(input, out, count);
 }
 
-ZelResult ZipBandStreams::Finish(int index, WorkerPool& pool) noexcept {
+ZelResult ZipBandStreams::Finish(std::int32_t index, WorkerPool& pool) noexcept {
     Input input(*this, index, pool);
     return streams_[index].inflater.Finish(input);
 }
 
-void ZipBandStreams::PassTurn(int index, std::int32_t band) noexcept {
+void ZipBandStreams::PassOn(std::int32_t index, std::int32_t next, bool failed) noexcept {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        streams_[index].turn = band + 1;
+        streams_[index].row = next;
+        streams_[index].failed = streams_[index].failed || failed;
     }
-    turnPassed_.notify_all();
+    passedOn_.notify_all();
 }
 
 }  // namespace imbrel
