@@ -118,4 +118,13 @@ const std::uint8_t* RunRows::Next() noexcept {
     return buffer_;
 }
 
+void RunRows::Skip() noexcept {
+    if (located_.storage != RowStorage::Stored) {
+        stored_ += located_.rawBytes;
+        return;
+    }
+    stored_ += table_ != nullptr ? StoredRowCount(table_, next_) : located_.rawBytes;
+    ++next_;
+}
+
 }  // namespace imbrel

@@ -46,6 +46,8 @@ public:
     RunRows(const LocatedRows& located, std::int32_t bitDepth, std::uint8_t* bytes, std::int32_t rows,
             std::uint8_t* buffer) noexcept;
     const std::uint8_t* Next() noexcept;
+    // Passes over the next row without decoding it.
+    void Skip() noexcept;
 
 private:
     const LocatedRows& located_;

@@ -1,0 +1,67 @@
+// What the compositor's steps do to one row of its canvases, pixel by pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "compose/blend_modes.h"
+
+namespace imbrel {
+
+// A canvas pixel is its straight colour values and then its alpha, 0..1, on the document's grid but
+// where a step leaves a value unrounded (a clipping canvas's alpha, a pass-through base's own colour).
+struct RowFormat {
+    ColourModel model;
+    int colours;  // ColourChannels(model)
+    double top;   // the grid's top level: 255, or 65535 at depths 16 and 32
+
+    int Stride() const noexcept { return colours + 1; }
+    // x on the grid: round half to even of x * top, as a level over top.
+    double Round(double x) const noexcept;
+};
+
+// Scratch rows a worker keeps for the steps: `pixels` values each for coverage, and colours x pixels for
+// the backdrop's colour, the source colour and the blend.
+struct RowScratch {
+    double* backdrop;
+    double* source;
+    double* blended;
+    double* alpha;
+};
+
+// How one layer or group draws: its mode, its opacity and fill (0..1), and whether its fill folds into
+// its colour (a layer in one of the special modes) or multiplies its alpha.
+struct Drawing {
+    BlendMode mode;
+    double opacity;
+    double fill;
+    bool layerFill;  // the special modes fold the fill of a layer, never that of a group or base
+};
+
+// Draws `pixels` pixels of source colour (colours values each, straight) with coverage `coverage` onto the
+// canvas row, and rounds what it draws.
+void DrawOnto(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
+              double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+
+// The same onto a clipping canvas, whose alpha stays as it is (and is rounded with the colour).
+void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
+                   double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+
+// A layer with knockout: drawn onto `start` (a canvas row, or none for transparent) as if it covered it
+// wholly, then the canvas eased toward that by its coverage.
+void DrawKnockout(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
+                  const double* start, double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+
+// `after` eased toward `before` where k (per pixel) is below 1, premultiplied, and rounded: the canvas
+// after a pass-through group becomes `after` itself where k is 1 and `before` where k is 0.
+void Ease(const RowFormat& format, const double* before, double* after, const double* k, std::int32_t pixels) noexcept;
+
+// A pass-through clipping base's own colour, from the canvases before and after the group and the
+// group's coverage `cover`: written into `after` as the clipping canvas (that colour, alpha `cover`).
+void PassThroughColour(const RowFormat& format, const double* before, double* after, const double* cover,
+                       std::int32_t pixels) noexcept;
+
+// The grey value that blend-if ranges test: Lum of the colour, or the grey itself.
+void LumRow(const RowFormat& format, const double* colours, std::int32_t stride, double* lum,
+            std::int32_t pixels) noexcept;
+
+}  // namespace imbrel
