@@ -163,7 +163,8 @@ void PickPixelSpan(const Span& span) noexcept {
         const double lumSource = lum(source);
         const double lumBackdrop = lum(backdrop);
         const bool pickSource = SourceWhenDarker ? lumSource < lumBackdrop : lumSource > lumBackdrop;
-        std::copy(pickSource ? source : backdrop, (pickSource ? source : backdrop) + channels, blended);
+        const double* picked = pickSource ? source : backdrop;
+        for (int c = 0; c < channels; ++c) blended[c] = picked[c];  // picked may be blended itself
         backdrop += channels;
         source += channels;
         blended += channels;
