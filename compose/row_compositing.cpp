@@ -41,6 +41,11 @@ double RowFormat::Round(double x) const noexcept {
     return ((scaled + kRounder) - kRounder) / top;
 }
 
+std::int32_t RowFormat::Level(double x) const noexcept {
+    const double scaled = x * top;
+    return static_cast<std::int32_t>((scaled + kRounder) - kRounder);
+}
+
 void DrawOnto(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
               double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
     const int colours = format.colours;
@@ -160,11 +165,6 @@ void PassThroughColour(const RowFormat& format, const double* before, double* af
         }
         a[colours] = cov;
     }
-}
-
-void LumRow(const RowFormat& format, const double* colours, std::int32_t stride, double* lum,
-            std::int32_t pixels) noexcept {
-    for (std::int32_t p = 0; p < pixels; ++p) lum[p] = Lum(format.model, colours + p * stride);
 }
 
 }  // namespace imbrel

@@ -17,15 +17,16 @@ struct RowFormat {
     int Stride() const noexcept { return colours + 1; }
     // x on the grid: round half to even of x * top, as a level over top.
     double Round(double x) const noexcept;
+    // The level of x, rounded half to even.
+    std::int32_t Level(double x) const noexcept;
 };
 
-// Scratch rows a worker keeps for the steps: `pixels` values each for coverage, and colours x pixels for
-// the backdrop's colour, the source colour and the blend.
+// Scratch rows a worker keeps for the steps: colours x pixels values each for the backdrop's colour, the
+// source colour and the blend.
 struct RowScratch {
     double* backdrop;
     double* source;
     double* blended;
-    double* alpha;
 };
 
 // How one layer or group draws: its mode, its opacity and fill (0..1), and whether its fill folds into
@@ -59,9 +60,5 @@ void Ease(const RowFormat& format, const double* before, double* after, const do
 // group's coverage `cover`: written into `after` as the clipping canvas (that colour, alpha `cover`).
 void PassThroughColour(const RowFormat& format, const double* before, double* after, const double* cover,
                        std::int32_t pixels) noexcept;
-
-// The grey value that blend-if ranges test: Lum of the colour, or the grey itself.
-void LumRow(const RowFormat& format, const double* colours, std::int32_t stride, double* lum,
-            std::int32_t pixels) noexcept;
 
 }  // namespace imbrel

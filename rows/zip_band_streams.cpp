@@ -131,4 +131,12 @@ void ZipBandStreams::PassOn(std::int32_t index, std::int32_t next, bool failed) 
     passedOn_.notify_all();
 }
 
+void ZipBandStreams::FailAll() noexcept {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::int32_t i = 0; i < count_; ++i) streams_[i].failed = true;
+    }
+    passedOn_.notify_all();
+}
+
 }  // namespace imbrel

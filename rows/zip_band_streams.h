@@ -44,6 +44,8 @@ public:
     ZelResult Inflate(std::int32_t index, WorkerPool& pool, std::uint8_t* out, std::int32_t count) noexcept;
     ZelResult Finish(std::int32_t index, WorkerPool& pool) noexcept;
     void PassOn(std::int32_t index, std::int32_t next, bool failed) noexcept;
+    // Marks every stream failed, so that no band waits for a turn that will not come.
+    void FailAll() noexcept;
 
 private:
     // zlib's memory: taken from the stream's share of the block and never given back before the end.

@@ -1,0 +1,654 @@
+// The compositor's driver: the plan and its sources on the calling thread, then each band of rows through
+// every step on whichever worker is free, and the finished band placed as the stored composite is.
+#include "compose/compositor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "compose/band_channels.h"
+#include "compose/composition_plan.h"
+#include "compose/record_sources.h"
+#include "compose/row_compositing.h"
+#include "document/color_modes.h"
+#include "document/locked_block.h"
+#include "pixels/row_clearing.h"
+#include "rows/decode_limits.h"
+#include "rows/scanline.h"
+#include "rows/zip_band_streams.h"
+#include "workers/worker_pool.h"
+
+namespace imbrel {
+namespace {
+
+// The channels one step reads at once: four colours, transparency and mask, and a base's transparency
+// and mask.
+enum Slot : int { kAlphaSlot = 4, kMaskSlot = 5, kBaseAlphaSlot = 6, kBaseMaskSlot = 7, kSlots = 8 };
+// Worker requests are numbered by worker; the zip streams' requests for pieces come after them.
+constexpr int kZipRequests = kMostWorkers;
+// One worker's canvases for a band take about this much, whatever the document's width and nesting.
+constexpr std::int64_t kCanvasBudget = 2 << 20;
+constexpr std::int64_t kMostBandRows = 64;
+// Below this many pixels the threads' start costs more than they save.
+constexpr std::int64_t kSmallestThreadedImage = 256 * 1024;
+// The zip streams read pieces as large as this share of their memory allows.
+constexpr std::int64_t kZipPieceBudget = 4 << 20;
+
+class Compositor final : public WorkerJobs {
+public:
+    Compositor(DocumentState& document, const DeliveredLayout& layout, const PixelFrame& frame) noexcept
+        : document_(document), layout_(layout), frame_(frame), sources_(document) {}
+    ~Compositor() { ReleasePlan(document_, &plan_); }
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    ZelResult Compose() noexcept;
+    void Run(std::int32_t band, int worker) noexcept override;
+    void Serve(int request) noexcept override;
+
+private:
+    struct Worker {
+        int index = 0;
+        double** canvases = nullptr;
+        std::int32_t depth = 0;
+        BandChannel slots[kSlots];
+        double* samples[kSlots] = {};
+        double* colour = nullptr;  // a row of source colours, interleaved
+        double* coverage = nullptr;
+        double* values = nullptr;  // a row of further values: masks, k, a base's coverage
+        std::uint8_t* dropped = nullptr;  // zip rows inflated and not placed
+        std::uint8_t* output = nullptr;   // a row of the composite as stored
+        RowScratch scratch{};
+        // The slots whose runs the calling thread reads for this worker.
+        std::int32_t asked = 0;
+        int askedSlots[kSlots] = {};
+        ZelResult readResult = kZelOk;
+    };
+
+    void ChooseBands(int workers) noexcept;
+    ZelResult ObtainMemory(int workers) noexcept;
+    ZelResult StartZipStreams() noexcept;
+    void Fail(ZelResult result) noexcept;
+    bool Failed() const noexcept { return result_.load() != kZelOk; }
+
+    bool Load(Worker& worker, std::int32_t band, const std::int32_t (&channels)[kSlots]) noexcept;
+    bool Inflate(Worker& worker, BandChannel& slot) noexcept;
+    bool LoadRecord(Worker& worker, std::int32_t band, std::int32_t record, std::int32_t base, bool pixels) noexcept;
+
+    void Execute(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
+    void DrawLayer(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
+    void PushBase(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
+    void PopCanvas(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
+    void PassThrough(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
+    // Runs `apply(row, y, values)` for each row of the band with the record's mask over the whole row.
+    template <class Apply>
+    void EachMaskRow(Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept;
+    void Output(Worker& worker, std::int32_t band) noexcept;
+
+    double* CanvasRow(const Worker& worker, std::int32_t canvas, std::int32_t row) const noexcept {
+        return worker.canvases[canvas] + static_cast<std::int64_t>(row) * rowValues_;
+    }
+    // A layer's source colours on row y, columns x0 to x1, interleaved into worker.colour.
+    void SourceColours(Worker& worker, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
+    // Its coverage there: shape x mask, times a base's shape x mask x opacity when `base` is one.
+    void LayerCoverage(Worker& worker, const RecordSource& source, std::int32_t y, std::int32_t x0,
+                       std::int32_t x1, std::int32_t base) noexcept;
+    // A base's shape x mask x opacity on row y, columns x0 to x1, into worker.values.
+    void BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
+    // Multiplies worker.coverage by the layer's blend-if weights of `source` (colours per pixel) over the
+    // canvas row `backdrop`.
+    void WeighBlendIf(Worker& worker, const LayerRecord& layer, const double* source, const double* backdrop,
+                      std::int32_t pixels) noexcept;
+
+    DocumentState& document_;
+    const DeliveredLayout& layout_;
+    const PixelFrame& frame_;
+    CompositionPlan plan_;
+    RecordSources sources_;
+    Bands bands_;
+    RowFormat format_{};
+    SampleScale scale_{};
+    HeldBlock levels_;
+    HeldBlock memory_;
+    Worker workers_[kMostWorkers];
+    ZipBandStreams zips_;
+    WorkerPool* pool_ = nullptr;
+    std::atomic<ZelResult> result_{kZelOk};
+    std::int32_t width_ = 0;
+    std::int64_t rowValues_ = 0;  // doubles of a canvas row
+    std::int32_t composed_ = 0;
+    bool alphaDelivered_ = false;
+};
+
+// A blending range entry's weight of v (0..255): 0 below black-low, rising to 1 at black-high, 1 up to
+// white-low, falling to 0 at white-high, 0 above; where the two ramps overlap the white ramp's value
+// stands, and a ramp of no width is a step.
+double RangeWeight(const std::uint8_t* entry, double v) noexcept {
+    const double blackLow = entry[0];
+    const double blackHigh = entry[1];
+    const double whiteLow = entry[2];
+    const double whiteHigh = entry[3];
+    if (v > whiteLow) {
+        if (v > whiteHigh) return 0;
+        return (whiteHigh - v) / (whiteHigh - whiteLow);
+    }
+    if (v < blackLow) return 0;
+    if (v < blackHigh) return (v - blackLow) / (blackHigh - blackLow);
+    return 1;
+}
+
+void Compositor::Fail(ZelResult result) noexcept {
+    ZelResult expected = kZelOk;
+    if (result_.compare_exchange_strong(expected, result)) zips_.FailAll();
+}
+
+void Compositor::ChooseBands(int workers) noexcept {
+    const std::int64_t rowBytes = rowValues_ * 8 * std::max(plan_.canvases, 1);
+    std::int64_t rows = std::clamp<std::int64_t>(kCanvasBudget / std::max<std::int64_t>(rowBytes, 1), 1, kMostBandRows);
+    // At least two bands a worker, where the document has rows for them.
+    if (workers > 1) rows = std::max<std::int64_t>(1, std::min<std::int64_t>(rows, document_.rowCount / (2 * workers)));
+    bands_.rows = static_cast<std::int32_t>(rows);
+    bands_.documentRows = document_.rowCount;
+    bands_.count = static_cast<std::int32_t>((std::int64_t{document_.rowCount} + rows - 1) / rows);
+}
+
+ZelResult Compositor::ObtainMemory(int workers) noexcept {
+    // The sample values of every level, shared by the workers.
+    if (document_.bitDepth != 32) {
+        const auto levels = static_cast<std::int32_t>(format_.top) + 1;
+        if (levels_.Obtain(document_.memoryBlocks, levels * 8) != kZelOk) return kZelErr_NoMemory;
+        auto* const values = reinterpret_cast<double*>(levels_.Bytes());
+        for (std::int32_t level = 0; level < levels; ++level) values[level] = level / format_.top;
+        scale_.levels = values;
+    }
+    scale_.bitDepth = document_.bitDepth;
+
+    const std::int64_t canvasValues = rowValues_ * bands_.rows;
+    const std::int64_t width = std::max(width_, 1);
+    const std::int64_t colours = format_.colours;
+    const std::int64_t rowBuffer = std::max(sources_.LargestRowBuffer(), RowBufferBytes(document_.bitDepth, width));
+    const std::int64_t run = std::max<std::int64_t>(sources_.LargestRun(), 1);
+    const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours * 4;
+    const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
+                                   kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
+    if (perWorker > kLargestSize / workers) return kZelErr_NoMemory;
+    if (memory_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(perWorker * workers)) != kZelOk) {
+        return kZelErr_NoMemory;
+    }
+    std::uint8_t* next = memory_.Bytes();
+    auto take = [&next](std::int64_t bytes) {
+        std::uint8_t* const taken = next;
+        next += (bytes + 7) / 8 * 8;
+        return taken;
+    };
+    auto doublesOf = [&take](std::int64_t count) { return reinterpret_cast<double*>(take(count * 8)); };
+    for (int w = 0; w < workers; ++w) {
+        Worker& worker = workers_[w];
+        worker.index = w;
+        worker.canvases = reinterpret_cast<double**>(take(std::int64_t{plan_.canvases} * 8));
+        for (std::int32_t c = 0; c < plan_.canvases; ++c) worker.canvases[c] = doublesOf(canvasValues);
+        for (int s = 0; s < kSlots; ++s) {
+            worker.samples[s] = doublesOf(width);
+            std::uint8_t* const bytes = take(run);
+            worker.slots[s].Bind(bytes, take(rowBuffer));
+        }
+        worker.colour = doublesOf(width * colours);
+        worker.coverage = doublesOf(width);
+        worker.values = doublesOf(width);
+        worker.scratch = {doublesOf(width * colours), doublesOf(width * colours), doublesOf(width * colours)};
+        worker.dropped = take(rowBuffer);
+        worker.output = take(rowBuffer);
+    }
+    return kZelOk;
+}
+
+ZelResult Compositor::StartZipStreams() noexcept {
+    const std::int32_t count = sources_.ZipCount();
+    if (count == 0) return kZelOk;
+    const std::int64_t pieceBytes = ZipBandStreams::PieceBytesWithin(count, kZipPieceBudget);
+    if (!zips_.Obtain(document_.memoryBlocks, count, pieceBytes, kZipRequests)) return kZelErr_NoMemory;
+    for (std::int32_t c = 0; c < sources_.ChannelCount(); ++c) {
+        const ChannelSource& channel = sources_.Channel(c);
+        // A stream of empty rows is never read, as row by row.
+        if (channel.zip >= 0 && channel.rows.rawBytes > 0 &&
+            !zips_.Start(channel.zip, channel.rows.rowsAt, channel.rows.zipBytes)) {
+            return kZelErr_NoMemory;
+        }
+    }
+    return kZelOk;
+}
+
+void Compositor::Serve(int request) noexcept {
+    if (request >= kZipRequests) {
+        zips_.ReadPiece(request - kZipRequests);
+        return;
+    }
+    Worker& worker = workers_[request];
+    worker.readResult = kZelOk;
+    for (std::int32_t i = 0; i < worker.asked && worker.readResult == kZelOk; ++i) {
+        BandChannel& slot = worker.slots[worker.askedSlots[i]];
+        const ChannelRun& run = slot.Run();
+        worker.readResult = ReadRun(slot.Source()->rows, run.first, run.end, run.firstOffset, run.endOffset, slot.Bytes());
+    }
+}
+
+bool Compositor::Inflate(Worker& worker, BandChannel& slot) noexcept {
+    const ChannelSource& channel = *slot.Source();
+    const ChannelRun& run = slot.Run();
+    if (!zips_.AwaitRow(channel.zip, run.inflateFirst)) return false;
+    const std::int32_t rawBytes = channel.rows.rawBytes;
+    ZelResult result = kZelOk;
+    for (std::int32_t row = run.inflateFirst; result == kZelOk && row < run.inflateEnd; ++row) {
+        std::uint8_t* const out = row >= run.first && row < run.end
+                                      ? slot.Bytes() + static_cast<std::int64_t>(row - run.first) * rawBytes
+                                      : worker.dropped;
+        result = zips_.Inflate(channel.zip, *pool_, out, rawBytes);
+    }
+    // The band that inflates the stream's last row checks its end, as a row-by-row read does.
+    if (result == kZelOk && run.inflateEnd == channel.rows.rows && run.inflateFirst < run.inflateEnd) {
+        result = zips_.Finish(channel.zip, *pool_);
+    }
+    zips_.PassOn(channel.zip, run.inflateEnd, result != kZelOk);
+    if (result != kZelOk) Fail(result);
+    return result == kZelOk;
+}
+
+bool Compositor::Load(Worker& worker, std::int32_t band, const std::int32_t (&channels)[kSlots]) noexcept {
+    worker.asked = 0;
+    for (int s = 0; s < kSlots; ++s) {
+        BandChannel& slot = worker.slots[s];
+        slot.Clear();
+        if (channels[s] < 0) continue;
+        const ChannelSource& channel = sources_.Channel(channels[s]);
+        const ChannelRun run = RunOf(channel, bands_, band);
+        if (run.inflateFirst == run.inflateEnd) continue;  // no rows of this band
+        slot.Start(&channel, run, document_.bitDepth);
+        if (channel.zip >= 0) {
+            if (!Inflate(worker, slot)) return false;
+        } else {
+            worker.askedSlots[worker.asked++] = s;
+        }
+    }
+    if (worker.asked > 0) {
+        pool_->AskCaller(worker.index);
+        if (worker.readResult != kZelOk) Fail(worker.readResult);
+    }
+    return !Failed();
+}
+
+bool Compositor::LoadRecord(Worker& worker, std::int32_t band, std::int32_t record, std::int32_t base,
+                            bool pixels) noexcept {
+    std::int32_t channels[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    if (record >= 0) {
+        const RecordSource& source = sources_.Of(record);
+        if (pixels) {
+            for (int c = 0; c < format_.colours; ++c) channels[c] = source.colour[c];
+            channels[kAlphaSlot] = source.alpha;
+        }
+        channels[kMaskSlot] = source.mask.applies ? source.mask.channel : -1;
+    }
+    if (base >= 0) {
+        const RecordSource& source = sources_.Of(base);
+        channels[kBaseAlphaSlot] = source.alpha;
+        channels[kBaseMaskSlot] = source.mask.applies ? source.mask.channel : -1;
+    }
+    return Load(worker, band, channels);
+}
+
+void Compositor::SourceColours(Worker& worker, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept {
+    const std::int32_t pixels = x1 - x0;
+    const int colours = format_.colours;
+    for (int c = 0; c < colours; ++c) {
+        worker.slots[c].Samples(y, x0, x1, scale_, worker.samples[c]);
+        for (std::int32_t p = 0; p < pixels; ++p) worker.colour[p * colours + c] = worker.samples[c][p];
+    }
+}
+
+void Compositor::BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0,
+                            std::int32_t x1) noexcept {
+    const LayerRecord& layer = document_.layers[base];
+    const RecordSource& source = sources_.Of(base);
+    const std::int32_t pixels = x1 - x0;
+    double* const shape = worker.samples[kBaseAlphaSlot];
+    for (std::int32_t p = 0; p < pixels; ++p) shape[p] = 0;
+    if (y >= layer.top && y < layer.bottom) {
+        const std::int32_t from = std::max(x0, layer.left);
+        const std::int32_t to = std::min(x1, layer.right);
+        for (std::int32_t x = from; x < to; ++x) shape[x - x0] = 1;
+        if (from < to && worker.slots[kBaseAlphaSlot].Covers(y)) {
+            worker.slots[kBaseAlphaSlot].Samples(y, from, to, scale_, shape + (from - x0));
+        }
+    }
+    MaskValues(source.mask, worker.slots[kBaseMaskSlot], y, x0, x1, scale_, worker.values);
+    const double opacity = layer.opacity / 255.0;
+    for (std::int32_t p = 0; p < pixels; ++p) worker.values[p] = shape[p] * worker.values[p] * opacity;
+}
+
+void Compositor::LayerCoverage(Worker& worker, const RecordSource& source, std::int32_t y, std::int32_t x0,
+                               std::int32_t x1, std::int32_t base) noexcept {
+    const std::int32_t pixels = x1 - x0;
+    double* const shape = worker.samples[kAlphaSlot];
+    if (worker.slots[kAlphaSlot].Covers(y)) {
+        worker.slots[kAlphaSlot].Samples(y, x0, x1, scale_, shape);
+    } else {
+        for (std::int32_t p = 0; p < pixels; ++p) shape[p] = 1;
+    }
+    MaskValues(source.mask, worker.slots[kMaskSlot], y, x0, x1, scale_, worker.values);
+    for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = shape[p] * worker.values[p];
+    if (base < 0) return;
+    BaseFactor(worker, base, y, x0, x1);
+    for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
+}
+
+void Compositor::WeighBlendIf(Worker& worker, const LayerRecord& layer, const double* source, const double* backdrop,
+                              std::int32_t pixels) noexcept {
+    const int colours = format_.colours;
+    const int stride = format_.Stride();
+    const int pairs = format_.model == ColourModel::Grey ? 1 : 1 + colours;
+    for (std::int32_t p = 0; p < pixels; ++p) {
+        const double* const cs = source + p * colours;
+        const double* const cb = backdrop + p * stride;
+        double weight = 1;
+        for (int pair = 0; pair < pairs && 2 * pair + 1 < layer.blendRangeCount; ++pair) {
+            const std::uint8_t* const entries = layer.blendRanges + 8 * pair;
+            const double vs = pair == 0 ? Lum(format_.model, cs) : cs[pair - 1];
+            const double vb = pair == 0 ? Lum(format_.model, cb) : cb[pair - 1];
+            weight = weight * RangeWeight(entries, vs * 255) * RangeWeight(entries + 4, vb * 255);
+        }
+        worker.coverage[p] = worker.coverage[p] * weight;
+    }
+}
+
+void Compositor::DrawLayer(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+    const LayerRecord& layer = document_.layers[step.record];
+    const RecordSource& source = sources_.Of(step.record);
+    if (!LoadRecord(worker, band, step.record, step.base, true)) return;
+    const std::int32_t first = bands_.First(band);
+    const std::int32_t x0 = std::max(layer.left, 0);
+    const std::int32_t x1 = std::min(layer.right, width_);
+    if (x0 >= x1) return;
+    const std::int32_t target = worker.depth - 1;
+    const bool alphaKept = step.kind == StepKind::ClipLayer;
+    const Drawing drawing{step.mode, layer.opacity / 255.0, layer.fill / 255.0, true};
+    const std::int32_t stride = format_.Stride();
+    for (std::int32_t y = std::max(first, layer.top); y < std::min(bands_.End(band), layer.bottom); ++y) {
+        const std::int32_t row = y - first;
+        SourceColours(worker, y, x0, x1);
+        LayerCoverage(worker, source, y, x0, x1, step.base);
+        double* const canvas = CanvasRow(worker, target, row) + static_cast<std::int64_t>(x0) * stride;
+        if (step.start != kNoKnockout) {
+            const double* const start =
+                step.start == kTransparentStart ? nullptr : CanvasRow(worker, step.start, row) + static_cast<std::int64_t>(x0) * stride;
+            DrawKnockout(format_, drawing, worker.colour, worker.coverage, start, canvas, x1 - x0, worker.scratch);
+            continue;
+        }
+        if (source.blendIf) WeighBlendIf(worker, layer, worker.colour, canvas, x1 - x0);
+        if (alphaKept) {
+            DrawAlphaKept(format_, drawing, worker.colour, worker.coverage, canvas, x1 - x0, worker.scratch);
+        } else {
+            DrawOnto(format_, drawing, worker.colour, worker.coverage, canvas, x1 - x0, worker.scratch);
+        }
+    }
+}
+
+void Compositor::PushBase(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+    const std::int32_t canvasIndex = worker.depth++;
+    double* const canvas = worker.canvases[canvasIndex];
+    const std::int32_t first = bands_.First(band);
+    const std::int32_t rows = bands_.End(band) - first;
+    std::memset(canvas, 0, static_cast<std::size_t>(rowValues_ * rows) * sizeof(double));
+    const LayerRecord& layer = document_.layers[step.record];
+    const RecordSource& source = sources_.Of(step.record);
+    if (!LoadRecord(worker, band, step.record, -1, true)) return;
+    const std::int32_t x0 = std::max(layer.left, 0);
+    const std::int32_t x1 = std::min(layer.right, width_);
+    if (x0 >= x1) return;
+    const double fill = layer.fill / 255.0;
+    const int colours = format_.colours;
+    const int stride = format_.Stride();
+    for (std::int32_t y = std::max(first, layer.top); y < std::min(bands_.End(band), layer.bottom); ++y) {
+        SourceColours(worker, y, x0, x1);
+        LayerCoverage(worker, source, y, x0, x1, -1);
+        double* const row = CanvasRow(worker, canvasIndex, y - first) + static_cast<std::int64_t>(x0) * stride;
+        for (std::int32_t p = 0; p < x1 - x0; ++p) {
+            for (int c = 0; c < colours; ++c) row[p * stride + c] = worker.colour[p * colours + c];
+            row[p * stride + colours] = worker.coverage[p] * fill;
+        }
+    }
+}
+
+template <class Apply>
+void Compositor::EachMaskRow(Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept {
+    const std::int32_t first = bands_.First(band);
+    if (!LoadRecord(worker, band, record, -1, false)) return;
+    static const MaskSource kNoMask{};
+    const MaskSource& mask = record >= 0 ? sources_.Of(record).mask : kNoMask;
+    for (std::int32_t y = first; y < bands_.End(band); ++y) {
+        MaskValues(mask, worker.slots[kMaskSlot], y, 0, width_, scale_, worker.values);
+        apply(y - first, worker.values);
+    }
+}
+
+// The top canvas drawn onto the one below: a group (coverage its alpha x its mask, times a base's factor
+// when clipped to a layer with "Lclb" 0), a clipped group onto its clipping canvas (alpha kept), or a
+// clipping canvas onto its backdrop (its alpha, with the base layer's blend-if).
+void Compositor::PopCanvas(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+    const std::int32_t top = worker.depth - 1;
+    const std::int32_t below = worker.depth - 2;
+    const LayerRecord* const record = step.record >= 0 ? &document_.layers[step.record] : nullptr;
+    const double opacity = record != nullptr && (step.factors & kOpacityFactor) != 0 ? record->opacity / 255.0 : 1;
+    const double fill = record != nullptr && (step.factors & kFillFactor) != 0 ? record->fill / 255.0 : 1;
+    const Drawing drawing{step.mode, opacity, fill, false};
+    const bool alphaKept = step.kind == StepKind::PopClippedGroup;
+    const bool masked = step.kind != StepKind::PopBase;
+    const bool blendIf = step.kind == StepKind::PopBase && record != nullptr && sources_.Of(step.record).blendIf;
+    const int colours = format_.colours;
+    const int stride = format_.Stride();
+    const std::int32_t first = bands_.First(band);
+    auto draw = [&](std::int32_t row, const double* mask) {
+        const double* const source = CanvasRow(worker, top, row);
+        double* const backdrop = CanvasRow(worker, below, row);
+        for (std::int32_t p = 0; p < width_; ++p) {
+            for (int c = 0; c < colours; ++c) worker.colour[p * colours + c] = source[p * stride + c];
+            worker.coverage[p] = mask != nullptr ? source[p * stride + colours] * mask[p] : source[p * stride + colours];
+        }
+        if (step.base >= 0) {
+            BaseFactor(worker, step.base, first + row, 0, width_);
+            for (std::int32_t p = 0; p < width_; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
+        }
+        if (blendIf) WeighBlendIf(worker, *record, worker.colour, backdrop, width_);
+        if (alphaKept) {
+            DrawAlphaKept(format_, drawing, worker.colour, worker.coverage, backdrop, width_, worker.scratch);
+        } else {
+            DrawOnto(format_, drawing, worker.colour, worker.coverage, backdrop, width_, worker.scratch);
+        }
+    };
+    if (masked) {
+        // A base's mask and transparency join the group's own mask in the same slots.
+        std::int32_t channels[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        if (step.record >= 0 && sources_.Of(step.record).mask.applies) channels[kMaskSlot] = sources_.Of(step.record).mask.channel;
+        if (step.base >= 0) {
+            channels[kBaseAlphaSlot] = sources_.Of(step.base).alpha;
+            channels[kBaseMaskSlot] = sources_.Of(step.base).mask.applies ? sources_.Of(step.base).mask.channel : -1;
+        }
+        if (Load(worker, band, channels)) {
+            static const MaskSource kNoMask{};
+            const MaskSource& mask = step.record >= 0 ? sources_.Of(step.record).mask : kNoMask;
+            double* const values = worker.samples[kMaskSlot];
+            for (std::int32_t y = first; y < bands_.End(band); ++y) {
+                MaskValues(mask, worker.slots[kMaskSlot], y, 0, width_, scale_, values);
+                draw(y - first, values);
+            }
+        }
+    } else {
+        for (std::int32_t y = first; y < bands_.End(band); ++y) draw(y - first, nullptr);
+    }
+    --worker.depth;
+}
+
+// The end of a pass-through group: the composite after it eased toward the one before by k = opacity x
+// mask; a pass-through base keeps both; and a pass-through base's clipping canvas from them.
+void Compositor::PassThrough(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+    const double opacity = step.record >= 0 ? document_.layers[step.record].opacity / 255.0 : 1;
+    const std::int32_t depth = worker.depth;
+    if (step.kind == StepKind::PassThroughBase) {
+        EachMaskRow(worker, band, step.record, [&](std::int32_t row, double* mask) {
+            const double* const isolated = CanvasRow(worker, depth - 1, row);
+            for (std::int32_t p = 0; p < width_; ++p) {
+                mask[p] = isolated[p * format_.Stride() + format_.colours] * mask[p] * opacity;
+            }
+            PassThroughColour(format_, CanvasRow(worker, depth - 3, row), CanvasRow(worker, depth - 2, row), mask, width_);
+        });
+        --worker.depth;
+        return;
+    }
+    EachMaskRow(worker, band, step.record, [&](std::int32_t row, double* mask) {
+        for (std::int32_t p = 0; p < width_; ++p) mask[p] = opacity * mask[p];
+        Ease(format_, CanvasRow(worker, depth - 2, row), CanvasRow(worker, depth - 1, row), mask, width_);
+    });
+    if (step.kind == StepKind::PopPassThrough) {
+        std::swap(worker.canvases[depth - 2], worker.canvases[depth - 1]);
+        --worker.depth;
+    }
+}
+
+void Compositor::Execute(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+    const std::int32_t rows = bands_.End(band) - bands_.First(band);
+    const std::size_t bytes = static_cast<std::size_t>(rowValues_ * rows) * sizeof(double);
+    switch (step.kind) {
+        case StepKind::DrawLayer:
+        case StepKind::ClipLayer: DrawLayer(worker, band, step); break;
+        case StepKind::PushTransparent:
+            std::memset(worker.canvases[worker.depth++], 0, bytes);
+            break;
+        case StepKind::PushCopy:
+            std::memcpy(worker.canvases[worker.depth], worker.canvases[worker.depth - 1], bytes);
+            ++worker.depth;
+            break;
+        case StepKind::PopGroup:
+        case StepKind::PopClippedGroup:
+        case StepKind::PopBase: PopCanvas(worker, band, step); break;
+        case StepKind::PopPassThrough:
+        case StepKind::EasePassThrough:
+        case StepKind::PassThroughBase: PassThrough(worker, band, step); break;
+        case StepKind::PushBase: PushBase(worker, band, step); break;
+        case StepKind::MaskBase:
+            EachMaskRow(worker, band, step.record, [&](std::int32_t row, const double* mask) {
+                double* const canvas = CanvasRow(worker, worker.depth - 1, row);
+                for (std::int32_t p = 0; p < width_; ++p) {
+                    double& alpha = canvas[p * format_.Stride() + format_.colours];
+                    alpha = alpha * mask[p];
+                }
+            });
+            break;
+    }
+}
+
+// The composed channels of the band's rows as the stored composite holds them, placed as it is placed.
+void Compositor::Output(Worker& worker, std::int32_t band) noexcept {
+    const std::int32_t first = bands_.First(band);
+    const std::int32_t rows = bands_.End(band) - first;
+    DeliveredLayout bandLayout = layout_;
+    bandLayout.rows = rows;
+    PixelFrame frame = frame_;
+    frame.block = frame_.block + static_cast<std::size_t>(first) * static_cast<std::size_t>(layout_.rowBytes);
+    frame.rows = rows;
+    RowClearing clearing(bandLayout, frame.block);
+    frame.clearing = &clearing;
+    const int colours = format_.colours;
+    const int stride = format_.Stride();
+    for (std::int32_t channel = 0; channel < composed_; ++channel) {
+        const SampleTarget target = ColorChannelTarget(layout_, channel);
+        if (target.placement == Placement::Skip) continue;
+        for (std::int32_t row = 0; row < rows; ++row) {
+            const double* const pixels = CanvasRow(worker, 0, row);
+            std::uint8_t* const out = worker.output;
+            for (std::int32_t x = 0; x < width_; ++x) {
+                const double* const pixel = pixels + static_cast<std::int64_t>(x) * stride;
+                const double alpha = pixel[colours];
+                double value = alpha;
+                if (channel < colours) {
+                    value = alphaDelivered_ ? pixel[channel] : format_.Round(pixel[channel] * alpha + (1 - alpha));
+                }
+                if (document_.bitDepth == 8) {
+                    out[x] = static_cast<std::uint8_t>(format_.Level(value));
+                } else if (document_.bitDepth == 16) {
+                    const std::int32_t level = format_.Level(value);
+                    out[2 * x] = static_cast<std::uint8_t>(level >> 8);
+                    out[2 * x + 1] = static_cast<std::uint8_t>(level);
+                } else {
+                    const float level = static_cast<float>(value);
+                    std::uint32_t bits = 0;
+                    std::memcpy(&bits, &level, sizeof bits);
+                    for (int b = 0; b < 4; ++b) out[4 * x + b] = static_cast<std::uint8_t>(bits >> (24 - 8 * b));
+                }
+            }
+            ExpandRow(document_, out, width_, target.amounts);
+            PlaceChannelRow(frame, target, row, out, width_, 0);
+        }
+    }
+    clearing.Finish();
+}
+
+void Compositor::Run(std::int32_t band, int worker) noexcept {
+    Worker& w = workers_[worker];
+    if (Failed()) return;
+    const std::int32_t rows = bands_.End(band) - bands_.First(band);
+    std::memset(w.canvases[0], 0, static_cast<std::size_t>(rowValues_ * rows) * sizeof(double));
+    w.depth = 1;
+    for (std::int32_t s = 0; s < plan_.count && !Failed(); ++s) Execute(w, band, plan_.steps[s]);
+    if (!Failed()) Output(w, band);
+}
+
+ZelResult Compositor::Compose() noexcept {
+    width_ = document_.columnCount;
+    if (width_ <= 0 || document_.rowCount <= 0) return kZelOk;
+    const ColourModel model = DocumentColourModel(document_);
+    format_ = RowFormat{model, ColourChannels(model), document_.bitDepth == 8 ? 255.0 : 65535.0};
+    rowValues_ = std::int64_t{width_} * format_.Stride();
+    composed_ = ComposedChannels(document_);
+    alphaDelivered_ = composed_ > format_.colours &&
+                      ColorChannelTarget(layout_, format_.colours).placement != Placement::Skip;
+
+    ZelResult result = PlanComposition(document_, &plan_);
+    if (result != kZelOk) return result;
+    const std::int64_t pixels = std::int64_t{width_} * document_.rowCount;
+    int workers = pixels >= kSmallestThreadedImage ? UsableProcessors() : 1;
+    ChooseBands(workers);
+    workers = std::min<std::int32_t>(workers, bands_.count);
+    result = sources_.Locate(document_, plan_, bands_);
+    if (result == kZelOk) result = ObtainMemory(workers);
+    if (result == kZelOk) result = StartZipStreams();
+    if (result != kZelOk) return result;
+    {
+        WorkerPool pool(*this, workers > 1 ? workers : 0, workers + 2);
+        pool_ = &pool;
+        for (std::int32_t band = 0; band < bands_.count && !Failed(); ++band) {
+            pool.AwaitSlot(band);
+            pool.Hand(band);
+        }
+    }  // every band handed in is done and every worker joined here
+    return result_.load();
+}
+
+}  // namespace
+
+bool CanCompose(const DocumentState& document) noexcept {
+    const std::int32_t mode = document.colorMode;
+    return (mode == kColorModeGreyscale || mode == kColorModeDuotone || mode == kColorModeRGB ||
+            mode == kColorModeCMYK) &&
+           (document.bitDepth == 8 || document.bitDepth == 16 || document.bitDepth == 32);
+}
+
+std::int32_t ComposedChannels(const DocumentState& document) noexcept {
+    const std::int32_t colours = ColourChannels(DocumentColourModel(document));
+    const std::int32_t withAlpha = colours + (document.negativeLayerCount != 0 ? 1 : 0);
+    return std::min<std::int32_t>(withAlpha, std::max<std::int32_t>(document.channelCount, 0));
+}
+
+ZelResult ComposeLayers(DocumentState& document, const DeliveredLayout& layout, const PixelFrame& frame) noexcept {
+    Compositor compositor(document, layout, frame);
+    return compositor.Compose();
+}
+
+}  // namespace imbrel
