@@ -23,6 +23,16 @@ inline std::uint32_t BigEndian32At(const std::uint8_t* bytes) noexcept {
            std::uint32_t{bytes[3]};
 }
 
+// A key or signature of four characters as the document stores it: the first one most significant.
+constexpr std::uint32_t FourCharacterKey(const char (&four)[5]) noexcept {
+    return (std::uint32_t{static_cast<std::uint8_t>(four[0])} << 24) |
+           (std::uint32_t{static_cast<std::uint8_t>(four[1])} << 16) |
+           (std::uint32_t{static_cast<std::uint8_t>(four[2])} << 8) | std::uint32_t{static_cast<std::uint8_t>(four[3])};
+}
+
+// The signature of a layer record's blend fields and of every tagged block.
+constexpr std::uint32_t kBlockSignature = FourCharacterKey("IMBR");
+
 // On failure the output is untouched and the stream's result is returned unchanged.
 ZelResult ReadBigEndian32(std::uint32_t* out) noexcept;
 ZelResult ReadBigEndian16(std::uint16_t* out) noexcept;

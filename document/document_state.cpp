@@ -10,6 +10,7 @@ namespace imbrel {
 DocumentState::DocumentState() noexcept {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     resolution = kDefaultResolution;
+    storesComposite = 1;
     selectedLayer = -1;
     formatFlags = 0;
 }

@@ -14,6 +14,8 @@ constexpr int kColorTableBytes = 768;
 constexpr double kDefaultResolution = 72.0;
 constexpr std::int32_t kTransparencyChannelId = -1;
 constexpr std::int32_t kUserMaskChannelId = -2;
+// A name of 255 characters of any kind, as UTF-8 (up to 4 bytes each), and its NUL.
+constexpr int kMaxUnicodeNameBytes = 1024;
 
 struct Guide {
     std::int32_t location;  // 1/32 pixel, as stored
@@ -48,6 +50,27 @@ struct LayerRecord {
     std::int32_t channelLengths[kMaxStoredChannels];
     std::uint8_t blendRanges[4 * kMaxBlendRanges];
     char name[256];
+    // From the record's tagged blocks.
+    std::uint8_t sectionKind;       // 0 layer, 1 or 2 a group's closing record, 3 a group's end marker
+    std::uint32_t sectionBlendKey;  // the divider's own blend key; 0 when it has none
+    std::uint8_t fill;              // fill opacity; 255 without the block
+    std::uint8_t clipsAsGroup;      // clipped layers blend as a group; 1 without the block
+    std::uint8_t knockout;
+    std::uint8_t hasUnicodeName;
+    char unicodeName[kMaxUnicodeNameBytes];  // UTF-8, NUL-terminated
+    // The mask data beyond its first rectangle.
+    std::uint8_t maskFlags;  // the first flags byte as stored
+    std::uint8_t hasSecondMask;
+    std::uint8_t secondMaskFlags;
+    std::uint8_t secondMaskDefaultColor;
+    std::int32_t secondMaskTop;
+    std::int32_t secondMaskLeft;
+    std::int32_t secondMaskBottom;
+    std::int32_t secondMaskRight;
+    std::uint8_t hasUserDensity;
+    std::uint8_t userDensity;
+    std::uint8_t hasVectorDensity;
+    std::uint8_t vectorDensity;
 };
 
 struct DocumentState {
@@ -59,6 +82,7 @@ struct DocumentState {
     std::int32_t colorMode;
     std::uint8_t* colorTable;  // 768 bytes, entry i at 3i (red), 3i+1 (green), 3i+2 (blue)
     double resolution;
+    std::uint8_t storesComposite;  // 0 when the document says its composite is not its own
     std::int16_t compression;
     std::int16_t layerCount;
     std::int32_t guideCount;

@@ -15,9 +15,11 @@ namespace {
 constexpr std::int64_t kGuideCountOffset = 12;
 constexpr std::int64_t kFirstGuideOffset = 16;
 constexpr std::int64_t kGuideEntryBytes = 5;
+constexpr std::int64_t kCompositeByteOffset = 4;  // after the resource's version
 
 void ResetResourceValues(DocumentState& document) noexcept {
     document.resolution = kDefaultResolution;
+    document.storesComposite = 1;
     document.guideCount = 0;
     std::fill(std::begin(document.guides), std::end(document.guides), Guide{});
 }
@@ -39,6 +41,14 @@ void ReadGuides(DocumentState& document, const std::uint8_t* section, std::int64
         document.guides[i].direction = static_cast<std::int8_t>(entry[4]);
     }
     document.guideCount = stored;
+}
+
+// Whether the document stores a composite of its own; a resource too short to say keeps the default.
+void ReadVersionInfo(DocumentState& document, const std::uint8_t* section, std::int64_t dataStart,
+                     std::int64_t dataEnd) noexcept {
+    if (dataStart + kCompositeByteOffset < dataEnd) {
+        document.storesComposite = section[dataStart + kCompositeByteOffset] != 0 ? 1 : 0;
+    }
 }
 
 // Unlocks and gives back the section's block on every path.
@@ -103,6 +113,8 @@ ZelResult WalkImageResources(DocumentState& document, const std::uint8_t* data, 
             document.resolution = static_cast<std::int32_t>(BigEndian32At(data + cursor)) / 65536.0;
         } else if (id == kGuidesResource) {
             ReadGuides(document, data, cursor, std::min<std::int64_t>(cursor + size, limit));
+        } else if (id == kVersionInfoResource) {
+            ReadVersionInfo(document, data, cursor, std::min<std::int64_t>(cursor + size, limit));
         }
         cursor += (std::int64_t{size} + 1) & ~std::int64_t{1};
     } while (cursor < limit - 10);

@@ -7,16 +7,17 @@
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
+#include "document/mask_data.h"
+#include "document/record_block_keys.h"
+#include "document/supplementary_data.h"
 #include "document/tagged_blocks.h"
 
 namespace imbrel {
 
 namespace {
 
-constexpr std::uint32_t kBlendSignature = 0x494D4252;  // "IMBR"
 constexpr std::int64_t kRecordFixedBytes = 34;         // every byte of a record but its channel entries and extra data
 constexpr std::int64_t kChannelEntryBytes = 6;
-constexpr std::int32_t kMaskFieldBytes = 18;
 constexpr std::uint32_t kShortestMaskData = 20;
 
 // The bytes of an array of `count` records, when they fit one allocation.
@@ -26,50 +27,6 @@ bool LayerArrayBytes(std::int32_t count, std::uint32_t* bytes) noexcept {
     *bytes = static_cast<std::uint32_t>(product);
     return true;
 }
-
-// A record's supplementary data: every read lies inside it, and the stream is moved only when
-// a read does not start where the previous one ended.
-class SupplementaryData {
-public:
-    SupplementaryData(std::int64_t start, std::int64_t length) noexcept : start_(start), length_(length) {}
-
-    // Bytes not yet passed; negative once a length inside the data pointed beyond its end.
-    std::int64_t Remaining() const noexcept { return length_ - offset_; }
-    std::int64_t Offset() const noexcept { return offset_; }
-    void SkipTo(std::int64_t offset) noexcept { offset_ = offset; }
-
-    ZelResult Read(void* buffer, std::int32_t count) noexcept {
-        if (count > Remaining()) return kZelErr_ReadFailed;
-        if (streamOffset_ != offset_) {
-            const ZelResult moved = SetStreamPosition(static_cast<std::int32_t>(start_ + offset_));
-            if (moved != kZelOk) return moved;
-        }
-        const ZelResult result = ReadStreamBytes(buffer, count);
-        if (result != kZelOk) return result;
-        offset_ += count;
-        streamOffset_ = offset_;
-        return kZelOk;
-    }
-
-    ZelResult ReadBigEndian32(std::uint32_t* value) noexcept {
-        std::uint8_t bytes[4];
-        const ZelResult result = Read(bytes, sizeof bytes);
-        if (result == kZelOk) *value = BigEndian32At(bytes);
-        return result;
-    }
-
-    // Leaves the stream at the end of the data.
-    ZelResult Finish() noexcept {
-        offset_ = length_;
-        return MoveStream(start_ + streamOffset_, static_cast<std::int32_t>(start_ + length_));
-    }
-
-private:
-    std::int64_t start_;
-    std::int64_t length_;
-    std::int64_t offset_ = 0;
-    std::int64_t streamOffset_ = 0;
-};
 
 ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
     std::int64_t total = 0;
@@ -106,7 +63,7 @@ ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
 // Blend signature, blend mode key, opacity, clipping, flags and filler.
 ZelResult ReadBlendFields(LayerRecord& record) noexcept {
     std::uint32_t signature = 0;
-    if (ReadBigEndian32(&signature) != kZelOk || signature != kBlendSignature) return kZelErr_NotThisFormat;
+    if (ReadBigEndian32(&signature) != kZelOk || signature != kBlockSignature) return kZelErr_NotThisFormat;
     ZelResult result = ReadBigEndian32(&record.blendModeKey);
     if (result != kZelOk) return result;
     std::uint8_t bytes[4];
@@ -125,18 +82,13 @@ ZelResult ReadMaskData(LayerRecord& record, SupplementaryData& extra) noexcept {
     ZelResult result = extra.ReadBigEndian32(&length);
     if (result != kZelOk) return result;
     const std::int64_t end = extra.Offset() + length;
-    if (length >= kShortestMaskData && extra.Remaining() >= kMaskFieldBytes) {
-        std::uint8_t bytes[kMaskFieldBytes];
-        result = extra.Read(bytes, kMaskFieldBytes);
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({length, extra.Remaining(), kMaskDataBytesRead}));
+    if (length >= kShortestMaskData && count >= kFirstMaskBytes) {
+        std::uint8_t bytes[kMaskDataBytesRead];
+        result = extra.Read(bytes, count);
         if (result != kZelOk) return result;
-        record.maskTop = static_cast<std::int32_t>(BigEndian32At(bytes));
-        record.maskLeft = static_cast<std::int32_t>(BigEndian32At(bytes + 4));
-        record.maskBottom = static_cast<std::int32_t>(BigEndian32At(bytes + 8));
-        record.maskRight = static_cast<std::int32_t>(BigEndian32At(bytes + 12));
-        record.maskDefaultColor = bytes[16];
-        record.maskPositionRelative = bytes[17] & 1;
-        record.maskEnabled = (bytes[17] & 2) == 0 ? 1 : 0;
-        record.maskInverted = (bytes[17] >> 2) & 1;
+        ReadMaskFields(record, bytes, count, length);
     }
     extra.SkipTo(end);
     return kZelOk;
@@ -160,20 +112,28 @@ ZelResult ReadBlendingRanges(LayerRecord& record, SupplementaryData& extra) noex
     return kZelOk;
 }
 
+// The name field: the length byte and the name, padded with zeros to a multiple of 4 bytes. The
+// record's tagged blocks follow it.
 ZelResult ReadName(LayerRecord& record, SupplementaryData& extra) noexcept {
     if (extra.Remaining() <= 0) return kZelOk;
+    const std::int64_t field = extra.Offset();
     std::uint8_t length = 0;
-    const ZelResult result = extra.Read(&length, 1);
-    if (result != kZelOk || length == 0 || length > extra.Remaining()) return result;
-    const ZelResult read = extra.Read(record.name, length);
-    record.name[length] = '\0';
-    return read;
+    ZelResult result = extra.Read(&length, 1);
+    if (result == kZelOk && length > 0 && length <= extra.Remaining()) {
+        result = extra.Read(record.name, length);
+        record.name[length] = '\0';
+    }
+    extra.SkipTo(field + ((1 + std::int64_t{length} + 3) & ~std::int64_t{3}));
+    return result;
 }
 
 }  // namespace
 
-ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position) noexcept {
+ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int16_t version) noexcept {
     record = LayerRecord{};
+    // What a record without the blocks that say otherwise has.
+    record.fill = 255;
+    record.clipsAsGroup = 1;
     Rectangle bounds{};
     ZelResult result = ReadRectangle(&bounds);
     if (result != kZelOk) return result;
@@ -197,6 +157,7 @@ ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position) noexcept 
     result = ReadMaskData(record, extra);
     if (result == kZelOk) result = ReadBlendingRanges(record, extra);
     if (result == kZelOk) result = ReadName(record, extra);
+    if (result == kZelOk) result = ReadRecordBlocks(record, extra, version);
     if (result == kZelOk) result = extra.Finish();
     if (result != kZelOk) return result;
     position = end;
@@ -225,7 +186,7 @@ ZelResult ReadLayerInfo(DocumentState& document, std::int64_t position) noexcept
     }
     position += 2;
     for (std::int16_t i = 0; i < count; ++i) {
-        if (ReadLayerRecord(document.layers[i], position) != kZelOk) {
+        if (ReadLayerRecord(document.layers[i], position, document.version) != kZelOk) {
             document.GiveBackLayers();
             return kZelErr_ReadFailed;
         }

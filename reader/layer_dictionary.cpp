@@ -1,6 +1,8 @@
-// Builds a layer's property dictionary: name, bounds, blending, flags, user mask and blending ranges.
+// Builds a layer's property dictionary: name, bounds, blending, flags, user mask, blending ranges
+// and the Unicode name.
 #include "reader/layer_dictionary.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "reader/property_bags.h"
@@ -20,11 +22,14 @@ struct LayerValues {
     std::int32_t maskBounds[4];
     std::int32_t maskDefaultColor;
     std::int32_t blendRangeCount;
+    std::int32_t unicodeNameBytes;
 };
 
 LayerValues ValuesOf(const DocumentState& document, std::int32_t index) noexcept {
     const LayerRecord& layer = document.layers[index];
     const std::int32_t rangeCount = layer.blendRangeCount < kMaxBlendRanges ? layer.blendRangeCount : kMaxBlendRanges;
+    // The name's bytes without its NUL, never beyond the field.
+    const char* nameEnd = std::find(std::begin(layer.unicodeName), std::end(layer.unicodeName), '\0');
     return LayerValues{index,
                        {layer.top, layer.left, layer.bottom, layer.right},
                        {0, 0, document.rowCount, document.columnCount},
@@ -33,10 +38,12 @@ LayerValues ValuesOf(const DocumentState& document, std::int32_t index) noexcept
                        layer.opacity,
                        {layer.maskTop, layer.maskLeft, layer.maskBottom, layer.maskRight},
                        layer.maskDefaultColor,
-                       rangeCount};
+                       rangeCount,
+                       static_cast<std::int32_t>(nameEnd - layer.unicodeName)};
 }
 
-// Puts every key; a failure of any but the optional mask keys ends the build.
+// Puts every key; a failure of any but the optional mask keys ends the build. The Unicode name,
+// when the layer has one, comes after every other key.
 ZelResult PutLayer(IZelPropertyBag* bag, const LayerRecord& layer, const LayerValues& values) noexcept {
     const BagEntry head[] = {
         {kZelValueGuid, &zel_id::kLayerSelector, sizeof(ZelGuid), "SelectorID"},
@@ -69,7 +76,9 @@ ZelResult PutLayer(IZelPropertyBag* bag, const LayerRecord& layer, const LayerVa
     if (layer.hasUserMask != 0) {
         for (const BagEntry& entry : mask) bag->PutValue(entry.type, entry.data, entry.size, entry.key);
     }
-    return PutValues(bag, tail, std::size(tail));
+    result = PutValues(bag, tail, std::size(tail));
+    if (result != 0 || layer.hasUnicodeName == 0) return result;
+    return bag->PutValue(kZelValueBytes, layer.unicodeName, values.unicodeNameBytes, "kZelSelectorKey_unicodeName");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The options dictionary: the number of guides and one text per guide.
+// The options dictionary: the number of guides, one text per guide, and whether the document
+// stores a composite of its own.
 #include <cstdio>
 
 #include "reader/property_bags.h"
@@ -29,6 +30,7 @@ ZelResult ZEL_STDCALL CIB30Agent_IZelReader::GetOptions(IZelPropertyBag** out) n
         std::snprintf(text, sizeof text, "%f %ld", guide.location * 0.03125, static_cast<long>(guide.direction));
         options->PutValue(kZelValueString, text, 0, key);
     }
+    options->PutValue(kZelValueBoolean, &document.storesComposite, 1, "kZelOptionsKey_storesComposite");
     return 0;
 }
 

@@ -45,7 +45,7 @@ void ExpectConsistent(const imbrel::DocumentState& document, const hostapp::Acco
     EXPECT_EQ(counts.lockedBlocks, counts.liveBlocks);
 }
 
-TEST(DocumentStateTest, ConstructionClearsAllButResolutionAndSelection) {
+TEST(DocumentStateTest, ConstructionClearsAllButResolutionSelectionAndStoredComposite) {
     const imbrel::DocumentState document;
     EXPECT_EQ(document.channelCount, 0);
     EXPECT_EQ(document.rowCount, 0);
@@ -53,6 +53,7 @@ TEST(DocumentStateTest, ConstructionClearsAllButResolutionAndSelection) {
     EXPECT_EQ(document.colorTable, nullptr);
     EXPECT_EQ(document.colorTableBlock, 0u);
     EXPECT_EQ(document.resolution, 72.0);
+    EXPECT_EQ(document.storesComposite, 1);
     EXPECT_EQ(document.layerCount, 0);
     EXPECT_EQ(document.layers, nullptr);
     EXPECT_EQ(document.guideCount, 0);

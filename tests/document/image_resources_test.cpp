@@ -1,4 +1,5 @@
-// The image-resources section: its walk, the resolution, the guides and the section's bounds.
+// The image-resources section: its walk, the resolution, the guides, whether the composite is the
+// document's own, and the section's bounds.
 #include <functional>
 #include <limits>
 #include <string>
@@ -226,17 +227,62 @@ TEST_F(ResourcesFixture, GuidesOfTheFileAreStoredAsRead) {
     EXPECT_EQ(document.guides[1].direction, 1);
 }
 
+struct CompositeCase {
+    const char* name;
+    std::function<void(Document&)> build;
+    std::uint8_t storesComposite;
+};
+
+class StoredCompositeTest : public ResourcesFixture, public ::testing::WithParamInterface<CompositeCase> {};
+
+TEST_P(StoredCompositeTest, ResourceVersionInfoSaysWhetherTheCompositeIsTheDocumentsOwn) {
+    Document written = docwriter::Rgb8(3, 2);
+    GetParam().build(written);
+    ASSERT_EQ(ReadResourcesOf(written), kZelOk);
+    EXPECT_EQ(document.storesComposite, GetParam().storesComposite);
+}
+
+const CompositeCase kCompositeCases[] = {
+    {"NoResource", [](Document&) {}, 1},
+    {"StoresOne", [](Document& d) { d.versionInfo(true); }, 1},
+    {"StoresNone", [](Document& d) { d.versionInfo(false); }, 0},
+    {"AnyNonZeroByteStoresOne", [](Document& d) { d.resource(imbrel::kVersionInfoResource, Bytes{0, 0, 0, 1, 0x80}); },
+     1},
+    {"TheByteAloneIsEnough", [](Document& d) { d.resource(imbrel::kVersionInfoResource, Bytes{0, 0, 0, 1, 0}); }, 0},
+    // Too short to hold the byte: the composite stays the document's own.
+    {"FourBytesSayNothing", [](Document& d) { d.resource(imbrel::kVersionInfoResource, Bytes{0, 0, 0, 1}); }, 1},
+    {"DataSizeOfFour",
+     [](Document& d) { d.resource(imbrel::kVersionInfoResource, Bytes{0, 0, 0, 1, 0}).sizeField = 4; }, 1},
+    {"ByteCutBySectionEnd",
+     [](Document& d) {
+         d.versionInfo(false);
+         d.resources.cut = 12 + 4;
+     },
+     1},
+    {"LaterResourceWins",
+     [](Document& d) {
+         d.versionInfo(false);
+         d.versionInfo(true);
+     },
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Composite, StoredCompositeTest, ::testing::ValuesIn(kCompositeCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
 // A document without resolution or guides never shows the previous document's.
 TEST_F(ResourcesFixture, EachReadStartsFromTheConstructionValues) {
     Document first = docwriter::Rgb8(3, 2);
-    first.resolution(300).guide(64, 1).guide(96, 0);
+    first.resolution(300).guide(64, 1).guide(96, 0).versionInfo(false);
     ASSERT_EQ(ReadResourcesOf(first), kZelOk);
     ASSERT_EQ(document.resolution, 300.0);
     ASSERT_EQ(document.guideCount, 2);
+    ASSERT_EQ(document.storesComposite, 0);
 
     ASSERT_EQ(ReadResourcesOf(docwriter::Rgb8(3, 2)), kZelOk);
     EXPECT_EQ(document.resolution, 72.0);
     EXPECT_EQ(document.guideCount, 0);
+    EXPECT_EQ(document.storesComposite, 1);
     EXPECT_EQ(document.guides[0].location, 0);
     EXPECT_EQ(document.guides[1].direction, 0);
 
@@ -245,6 +291,7 @@ TEST_F(ResourcesFixture, EachReadStartsFromTheConstructionValues) {
     EXPECT_EQ(imbrel::ReadImageResources(document), kZelErr_ReadFailed);
     EXPECT_EQ(document.resolution, 72.0);
     EXPECT_EQ(document.guideCount, 0);
+    EXPECT_EQ(document.storesComposite, 1);
 }
 
 struct BoundsCase {

@@ -312,6 +312,29 @@ void ExpectNoMask(const LayerRecord& r) {
 }
 
 constexpr docwriter::Rect kMaskRect = {-4, 6, 8, 0x01020304};
+constexpr docwriter::Rect kSecondRect = {1, -2, 3, 0x7FFFFFFF};
+
+void ExpectSecondMask(const LayerRecord& r) {
+    EXPECT_EQ(r.hasSecondMask, 1);
+    EXPECT_EQ(r.secondMaskFlags, 0x04);
+    EXPECT_EQ(r.secondMaskDefaultColor, 255);
+    EXPECT_EQ(r.secondMaskTop, 1);
+    EXPECT_EQ(r.secondMaskLeft, -2);
+    EXPECT_EQ(r.secondMaskBottom, 3);
+    EXPECT_EQ(r.secondMaskRight, 0x7FFFFFFF);
+}
+
+docwriter::Mask& WithSecondPart(docwriter::Mask& mask) {
+    return mask.defaultColor(200).secondRect(kSecondRect).secondDefaultColor(255).secondFlags(0x04);
+}
+
+void ExpectDensities(const LayerRecord& r, std::uint8_t hasUser, std::uint8_t user, std::uint8_t hasVector,
+                     std::uint8_t vector) {
+    EXPECT_EQ(r.hasUserDensity, hasUser);
+    EXPECT_EQ(r.userDensity, user);
+    EXPECT_EQ(r.hasVectorDensity, hasVector);
+    EXPECT_EQ(r.vectorDensity, vector);
+}
 
 const RecordCase kRecordCases[] = {
     {"Bounds", [](Layer&) {},
@@ -406,6 +429,86 @@ const RecordCase kRecordCases[] = {
          ExpectMask(r, 0, 1, 0);
          EXPECT_EQ(r.blendRangeCount, 2);
          EXPECT_STREQ(r.name, "after");
+     }},
+    {"MaskFlagsAreKeptAsStored", [](Layer& l) { l.maskData(kMaskRect).defaultColor(200).flags(0x1E); },
+     [](const LayerRecord& r) {
+         ExpectMask(r, 0, 0, 1);
+         EXPECT_EQ(r.maskFlags, 0x1E);
+         EXPECT_EQ(r.hasSecondMask, 0);
+         ExpectDensities(r, 0, 0, 0, 0);  // bit 4 with a zero parameter byte
+     }},
+    {"SecondPart",
+     [](Layer& l) {
+         WithSecondPart(l.maskData(kMaskRect));
+         l.name("after");
+     },
+     [](const LayerRecord& r) {
+         ExpectMask(r, 0, 1, 0);
+         ExpectSecondMask(r);
+         ExpectDensities(r, 0, 0, 0, 0);
+         EXPECT_STREQ(r.name, "after");
+     }},
+    {"MaskOfThirtyFiveBytesHasNoSecondPart",
+     [](Layer& l) { WithSecondPart(l.maskData(kMaskRect)).dataLength(35); },
+     [](const LayerRecord& r) {
+         ExpectMask(r, 0, 1, 0);
+         EXPECT_EQ(r.hasSecondMask, 0);
+         EXPECT_EQ(r.secondMaskRight, 0);
+     }},
+    {"DensitiesWithoutASecondPart",
+     [](Layer& l) { l.maskData(kMaskRect).defaultColor(200).vectorDensity(50).userDensity(100); },
+     [](const LayerRecord& r) {
+         ExpectMask(r, 0, 1, 0);
+         EXPECT_EQ(r.hasSecondMask, 0);
+         ExpectDensities(r, 1, 100, 1, 50);
+     }},
+    {"EveryParameterAfterTheSecondPart",
+     [](Layer& l) {
+         WithSecondPart(l.maskData(kMaskRect)).userDensity(10).userFeather(1.5).vectorDensity(20).vectorFeather(2);
+         l.name("after");
+     },
+     [](const LayerRecord& r) {
+         ExpectSecondMask(r);
+         EXPECT_EQ(r.maskFlags, 0x10);
+         ExpectDensities(r, 1, 10, 1, 20);
+         EXPECT_STREQ(r.name, "after");
+     }},
+    {"LongerMaskDataWithParameters",
+     [](Layer& l) {
+         WithSecondPart(l.maskData(kMaskRect)).vectorDensity(20).dataLength(80);
+         l.name("after");
+     },
+     [](const LayerRecord& r) {
+         ExpectSecondMask(r);
+         ExpectDensities(r, 0, 0, 1, 20);
+         EXPECT_STREQ(r.name, "after");
+     }},
+    {"VectorDensityAfterAUserFeather", [](Layer& l) { l.maskData(kMaskRect).userFeather(3).vectorDensity(33); },
+     [](const LayerRecord& r) { ExpectDensities(r, 0, 0, 1, 33); }},
+    {"AFeatherCutByTheMaskLengthEndsTheParameters",
+     [](Layer& l) { l.maskData(kMaskRect).userFeather(1).vectorDensity(33).dataLength(26); },
+     [](const LayerRecord& r) { ExpectDensities(r, 0, 0, 0, 0); }},
+    {"ADensityCutByTheMaskLength", [](Layer& l) { l.maskData(kMaskRect).userDensity(9).vectorDensity(7).dataLength(20); },
+     [](const LayerRecord& r) { ExpectDensities(r, 1, 9, 0, 0); }},
+    {"ParametersWithoutFlagsBitFourAreNotRead",
+     [](Layer& l) { WithSecondPart(l.maskData(kMaskRect)).userDensity(9).flags(0x00); },
+     [](const LayerRecord& r) {
+         ExpectSecondMask(r);
+         ExpectDensities(r, 0, 0, 0, 0);
+     }},
+    // Mask data of 36 whose supplementary data ends after 30 of them: the first part only.
+    {"SecondPartBeyondTheData",
+     [](Layer& l) {
+         Bytes data = Be32(36);
+         const Bytes rect = Bytes{0xFF, 0xFF, 0xFF, 0xFC, 0, 0, 0, 6, 0, 0, 0, 8, 1, 2, 3, 4, 200, 0x10};
+         data.insert(data.end(), rect.begin(), rect.end());
+         data.insert(data.end(), 12, 0x01);
+         l.supplementary(data);
+     },
+     [](const LayerRecord& r) {
+         ExpectMask(r, 0, 1, 0);
+         EXPECT_EQ(r.hasSecondMask, 0);
+         ExpectDensities(r, 0, 0, 0, 0);
      }},
     {"MaskOfNineteenBytesIsNotRead",
      [](Layer& l) {
@@ -514,8 +617,17 @@ void TwoLayers(Document& d) {
     d.addLayer(kBounds).channel(0, Range(6, 1)).name("second");
 }
 
-// Two layers in a file that ends at a point of the written layout.
-FailureCase CutTwoLayers(const char* name, CutAt cut) { return {name, TwoLayers, std::move(cut)}; }
+void WithBlocks(Document& d) { d.layerAt(0).fill(5).unicodeName(u"abcdef"); }
+
+// Two layers, with an edit to them, in a file that ends at a point of the written layout.
+FailureCase CutTwoLayers(const char* name, CutAt cut, std::function<void(Document&)> edit = nullptr) {
+    return {name,
+            [edit](Document& d) {
+                TwoLayers(d);
+                if (edit) edit(d);
+            },
+            std::move(cut)};
+}
 
 const FailureCase kFailureCases[] = {
     {"BadSecondSignature",
@@ -534,6 +646,11 @@ const FailureCase kFailureCases[] = {
     CutTwoLayers("CutInsideTheRanges", [](const Layout& l) { return l.layers[0].blendingRanges + 6; }),
     CutTwoLayers("CutBeforeTheNameLength", [](const Layout& l) { return l.layers[0].name; }),
     CutTwoLayers("CutInsideTheSecondName", [](const Layout& l) { return l.layers[1].name + 3; }),
+    CutTwoLayers("CutInsideAMaskParameter", [](const Layout& l) { return l.layers[0].maskData + 4 + 19; },
+                 [](Document& d) { d.layerAt(0).maskData(kMaskRect).userDensity(1); }),
+    CutTwoLayers("CutInsideARecordBlockHead", [](const Layout& l) { return l.layers[0].blocks.at(1) + 9; },
+                 WithBlocks),
+    CutTwoLayers("CutInsideAUnicodeName", [](const Layout& l) { return l.layers[0].blocks.at(1) + 17; }, WithBlocks),
     CutTwoLayers("CutInsideTheSecondSupplementaryLength",
                  [](const Layout& l) { return l.layers[1].supplementaryLength + 2; }),
     {"ChannelDataBeyondLargestPosition",
@@ -583,13 +700,13 @@ TEST_F(LayersFixture, RecordReadDirectlyLeavesTheStreamAtItsEnd) {
     Open(w.bytes, w.layout.layers[0].record);
     LayerRecord record;
     std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
-    ASSERT_EQ(imbrel::ReadLayerRecord(record, position), kZelOk);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, 1), kZelOk);
     EXPECT_EQ(static_cast<std::size_t>(position), w.layout.layers[0].recordEnd);
     EXPECT_EQ(Position(), position);
     EXPECT_STREQ(record.name, "first");
     position = static_cast<std::int64_t>(w.layout.layers[1].record);
     Open(w.bytes, w.layout.layers[1].record);
-    ASSERT_EQ(imbrel::ReadLayerRecord(record, position), kZelOk);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, 1), kZelOk);
     EXPECT_STREQ(record.name, "second");
 }
 
@@ -600,7 +717,7 @@ TEST_F(LayersFixture, WrongSignatureIsNotThisFormatForTheRecord) {
     Open(w.bytes, w.layout.layers[0].record);
     LayerRecord record;
     std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
-    EXPECT_EQ(imbrel::ReadLayerRecord(record, position), kZelErr_NotThisFormat);
+    EXPECT_EQ(imbrel::ReadLayerRecord(record, position, 1), kZelErr_NotThisFormat);
 }
 
 }  // namespace

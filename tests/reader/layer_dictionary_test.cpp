@@ -22,7 +22,7 @@ docwriter::Bytes Ranges(int entries) {
     return bytes;
 }
 
-// A 640 x 480 document: layer 0 plain, layer 1 with every attribute set and a user mask.
+// A 640 x 480 document: layer 0 plain, layer 1 with every attribute set, a user mask and a Unicode name.
 docwriter::Document TwoLayers() {
     docwriter::Document doc = docwriter::Rgb8(640, 480);
     doc.addLayer({0, 0, 1, 1}).name("Back").channel(0, Filled(1)).channel(1, Filled(1)).channel(2, Filled(1));
@@ -31,6 +31,7 @@ docwriter::Document TwoLayers() {
     layer.blendingRanges(Ranges(10));
     layer.channel(-1, Filled(5000)).channel(0, Filled(5000)).channel(1, Filled(5000)).channel(2, Filled(5000));
     layer.userMask({-5, 6, 7, 9}, Filled(36)).defaultColor(200).relative().inverted();
+    layer.unicodeName(u"\u00c4pfel \U0001F34E", {0, 0});
     return doc;
 }
 
@@ -71,6 +72,7 @@ const std::vector<Expected> kMaskedLayer = {
     Boolean("kZelSelectorKey_maskInverted", 1),
     Int32("kZelSelectorKey_numBlendRanges", 10),
     Raw("kZelSelectorKey_blendRanges", 8, Ranges(10)),
+    Raw("kZelSelectorKey_unicodeName", 8, {0xC3, 0x84, 'p', 'f', 'e', 'l', ' ', 0xF0, 0x9F, 0x8D, 0x8E}),
 };
 
 // The two layers of TwoLayers() hold their expected values, and each dictionary selects its layer.
@@ -135,6 +137,22 @@ TEST_F(LayerProperties, InvertedBoundsAndSecondMasksAreReportedAsStored) {
     bag->Release();
 }
 
+// A Unicode name that is empty is still the layer's: the key holds no bytes.
+TEST_F(LayerProperties, AnEmptyUnicodeNameIsPut) {
+    docwriter::Document doc = docwriter::Grey(8, 8);
+    doc.addLayer({0, 0, 1, 1}).name("eight-bit").channel(0, Filled(1)).unicodeName(u"");
+    ASSERT_EQ(SetDocument(doc), 0);
+    IZelPropertyBag* bag = nullptr;
+    ASSERT_EQ(reader->GetLayerProperties(0, nullptr, &bag), 0);
+    const auto& values = static_cast<hostapp::PropertyBag*>(bag)->Values();
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back().key, "kZelSelectorKey_unicodeName");
+    EXPECT_EQ(values.back().type, 8);
+    EXPECT_EQ(values.back().size, 0);
+    EXPECT_TRUE(values.back().bytes.empty());
+    bag->Release();
+}
+
 TEST_F(LayerProperties, AMaskDisabledByItsFlagsStillReportsItsKeys) {
     docwriter::Document doc = docwriter::Grey(8, 8);
     doc.addLayer({0, 0, 2, 2}).channel(0, Filled(4)).userMask({0, 0, 2, 2}, Filled(4)).disabled();
@@ -160,6 +178,7 @@ TEST_F(LayerProperties, IndicesOutsideTheLayersLeaveTheOutParameter) {
     EXPECT_EQ(host.Faults().CallsOf(Call::CreateInstance), 2u) << "only the parse asked for services";
 }
 
+// The Unicode name's put, the last one, ends the build as the blending ranges' do.
 TEST_F(LayerProperties, ARefusedPutEndsTheBuildUnlessItIsAMaskKey) {
     ASSERT_EQ(SetDocument(TwoLayers()), 0);
     IZelPropertyBag* const untouched = reinterpret_cast<IZelPropertyBag*>(&host);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "tests/support/bytes.h"
@@ -16,6 +17,7 @@ public:
     void U32(std::uint32_t value);
     void Append(const std::uint8_t* data, std::size_t length) { bytes_.insert(bytes_.end(), data, data + length); }
     void Append(const Bytes& data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+    void Text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
     void Fill(std::size_t length, std::uint8_t value) { bytes_.insert(bytes_.end(), length, value); }
 
     std::size_t size() const { return bytes_.size(); }

@@ -17,6 +17,15 @@ Bytes Be32(std::uint32_t value) {
             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
+Bytes Utf16String(std::u16string_view units) {
+    Bytes bytes = Be32(static_cast<std::uint32_t>(units.size()));
+    for (const char16_t unit : units) {
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(unit));
+    }
+    return bytes;
+}
+
 Bytes Truncate(const Bytes& bytes, std::size_t length) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace docwriter {
@@ -12,6 +13,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Be16(std::uint16_t value);
 Bytes Be32(std::uint32_t value);
+// A string of UTF-16 code units as documents store one: a 4-byte count, then the big-endian units.
+Bytes Utf16String(std::u16string_view units);
 
 // The first `length` bytes (all of them when there are fewer).
 Bytes Truncate(const Bytes& bytes, std::size_t length);

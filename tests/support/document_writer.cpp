@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint16_t kResolutionResource = 1005;
 constexpr std::uint16_t kGuidesResource = 1032;
+constexpr std::uint16_t kVersionInfoResource = 1057;
 constexpr std::size_t kColorPlaneSize = 256;
 
 std::uint32_t Length32(std::size_t length) {
@@ -21,10 +22,6 @@ std::uint32_t Length32(std::size_t length) {
         throw std::length_error("docwriter: a section does not fit a 32-bit length");
     }
     return static_cast<std::uint32_t>(length);
-}
-
-void AppendText(ByteSink& sink, const std::string& text) {
-    sink.Append(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 // A length word, then the content `write` produces (or the edits of `section`), then the length.
@@ -53,10 +50,10 @@ void WriteResource(ByteSink& sink, const Resource& resource) {
     if (resource.name.size() > std::numeric_limits<std::uint8_t>::max()) {
         throw std::invalid_argument("docwriter: a resource name has at most 255 bytes");
     }
-    AppendText(sink, resource.signature);
+    sink.Text(resource.signature);
     sink.U16(resource.id);
     sink.U8(static_cast<std::uint8_t>(resource.name.size()));
-    AppendText(sink, resource.name);
+    sink.Text(resource.name);
     sink.Fill(resource.name.size() % 2 == 0 ? 1 : 0, 0);
     sink.U32(resource.sizeField.value_or(Length32(resource.data.size())));
     sink.Append(resource.data);
@@ -79,6 +76,13 @@ void CheckEditedPlanes(const std::map<std::pair<std::size_t, std::size_t>, Value
     if (!edits.empty() && edits.rbegin()->first.first >= planes) {
         throw std::out_of_range("docwriter: edit of a composite plane that does not exist");
     }
+}
+
+// Colour channels of a layer in this colour mode.
+int ColourChannels(std::uint16_t mode) {
+    if (mode == RgbMode) return 3;
+    if (mode == CmykMode) return 4;
+    return 1;
 }
 
 }  // namespace
@@ -207,7 +211,32 @@ void Document::RefreshGuides() {
     guidesBlock().data = data.Take();
 }
 
+Document& Document::versionInfo(bool storesComposite, std::uint32_t version, std::u16string_view writer,
+                                std::u16string_view reader, std::uint32_t fileVersion) {
+    ByteSink data;
+    data.U32(version);
+    data.U8(storesComposite ? 1 : 0);
+    data.Append(Utf16String(writer));
+    data.Append(Utf16String(reader));
+    data.U32(fileVersion);
+    resource(kVersionInfoResource, data.Take());
+    return *this;
+}
+
 Layer& Document::addLayer(Rect bounds) { return layers_.emplace_back(bounds); }
+
+Layer& Document::addGroupRecord(std::string name, std::uint32_t kind, std::optional<std::string_view> blendKey) {
+    Layer& record = addLayer({}).name(std::move(name)).channel(Transparency, {});
+    for (int c = 0; c < ColourChannels(mode_); ++c) record.channel(static_cast<std::int16_t>(c), {});
+    if (blendKey) record.blendMode(*blendKey);
+    return record.sectionDivider(kind, blendKey);
+}
+
+Layer& Document::groupEnd() { return addGroupRecord("</Layer group>", GroupEnd, std::nullopt); }
+
+Layer& Document::group(std::string name, std::string_view blendKey, std::uint32_t kind) {
+    return addGroupRecord(std::move(name), kind, blendKey);
+}
 
 Document& Document::layerCount(std::int16_t value) {
     layerCount_ = value;
@@ -238,7 +267,7 @@ std::uint16_t Document::HeaderChannels() const {
 }
 
 void Document::WriteHeader(ByteSink& sink) const {
-    AppendText(sink, signature_);
+    sink.Text(signature_);
     sink.U16(version_);
     sink.Append(reserved_.data(), reserved_.size());
     sink.U16(HeaderChannels());
@@ -319,8 +348,8 @@ void Document::WriteTaggedBlocks(ByteSink& sink, Layout& layout) const {
             throw std::invalid_argument("docwriter: a tagged block's signature has four bytes");
         }
         layout.taggedBlocks.push_back(sink.size());
-        AppendText(sink, block.signature);
-        AppendText(sink, block.key);
+        sink.Text(block.signature);
+        sink.Text(block.key);
         const std::size_t lengthAt = sink.size();
         sink.U32(0);
         const std::size_t data = sink.size();

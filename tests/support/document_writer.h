@@ -37,6 +37,13 @@ inline constexpr std::uint16_t DuotoneMode = 8;
 // Channel ids of layer channel entries besides the colour channels 0, 1, 2, ...
 inline constexpr std::int16_t Transparency = -1;
 inline constexpr std::int16_t UserMask = -2;
+inline constexpr std::int16_t SecondMask = -3;
+
+// Section kinds of a layer record's "Lgrp" block.
+inline constexpr std::uint32_t OrdinaryLayer = 0;
+inline constexpr std::uint32_t OpenGroup = 1;
+inline constexpr std::uint32_t ClosedGroup = 2;
+inline constexpr std::uint32_t GroupEnd = 3;
 
 // A rectangle in the file's order; bottom and right are excluded.
 struct Rect {
@@ -91,6 +98,15 @@ struct TaggedBlock {
     std::optional<std::uint32_t> lengthField;  // data length written instead of data.size()
 };
 
+// One tagged block of a layer record, after its name; the next block follows it unpadded. An "IMB8"
+// block has an 8-byte length.
+struct RecordBlock {
+    std::string signature = "IMBR";            // four bytes
+    std::string key;                           // four bytes
+    Bytes data;
+    std::optional<std::uint64_t> lengthField;  // data length written instead of data.size()
+};
+
 // One image-resource block.
 struct Resource {
     std::uint16_t id = 0;
@@ -101,6 +117,8 @@ struct Resource {
 };
 
 // The mask data of a layer record. Its flags start clear: absolute position, enabled, not inverted.
+// After the first rectangle, default colour and flags come the second part (when one is given)
+// and the parameters (when one is given), then zeros up to 20 bytes.
 class Mask {
 public:
     explicit Mask(Rect rect);
@@ -110,21 +128,44 @@ public:
     Mask& disabled(bool on = true);
     Mask& inverted(bool on = true);
     Mask& flags(std::uint8_t raw);
-    // Bytes of mask data written (20 by default; 36 adds 16 zero bytes; below 18 cuts the fields).
+    // The second part: flags byte, default colour and rectangle; each call makes it present.
+    Mask& secondFlags(std::uint8_t raw);
+    Mask& secondDefaultColor(std::uint8_t value);
+    Mask& secondRect(Rect rect);
+    // Each parameter sets flags bit 4 and its bit of the parameter byte; they are written in the
+    // order of the bits whatever the order of the calls.
+    Mask& userDensity(std::uint8_t value);
+    Mask& userFeather(double value);
+    Mask& vectorDensity(std::uint8_t value);
+    Mask& vectorFeather(double value);
+    // Bytes of mask data written instead of its own (at least 20): below cuts the fields, above
+    // adds zeros (36 without a second part: 18 zeros).
     Mask& dataLength(std::uint32_t length);
     // Mask data length word written instead of the real one.
     Mask& lengthField(std::uint32_t value);
 
     const Rect& rect() const { return rect_; }
+    // The second rectangle, when the second part is present: the area of channel -3's plane, which
+    // otherwise has the layer's size.
+    const std::optional<Rect>& secondRectangle() const { return secondRect_; }
 
 private:
     friend class Layer;
     void Write(ByteSink& sink) const;
+    void WriteParameters(ByteSink& sink) const;
+    void EnsureSecondPart();
 
     Rect rect_;
     std::uint8_t defaultColor_ = 0;
     std::uint8_t flags_ = 0;
-    std::uint32_t dataLength_ = 20;
+    std::optional<Rect> secondRect_;
+    std::uint8_t secondFlags_ = 0;
+    std::uint8_t secondDefaultColor_ = 0;
+    std::optional<std::uint8_t> userDensity_;
+    std::optional<double> userFeather_;
+    std::optional<std::uint8_t> vectorDensity_;
+    std::optional<double> vectorFeather_;
+    std::optional<std::uint32_t> dataLength_;
     std::optional<std::uint32_t> lengthField_;
 };
 
@@ -147,6 +188,7 @@ struct LayerLayout {
     std::size_t maskData = 0;        // its length word
     std::size_t blendingRanges = 0;  // its length word
     std::size_t name = 0;            // the name length byte
+    std::vector<std::size_t> blocks;  // each tagged block's signature
     std::size_t recordEnd = 0;
     std::size_t channelData = 0;     // this layer's first channel
     std::vector<ChannelLayout> channels;
@@ -177,7 +219,7 @@ struct Layout {
 };
 
 // One layer record and its channel data. Defaults: blend "IMBR"/"norm", opacity 255, visible,
-// no mask data, no blending ranges, empty name.
+// no mask data, no blending ranges, empty name, no tagged blocks.
 class Layer {
 public:
     explicit Layer(Rect bounds);
@@ -189,6 +231,9 @@ public:
     Mask& userMask(Rect rect, Plane plane, std::uint16_t compression = Raw);
     // Mask data without a channel entry.
     Mask& maskData(Rect rect);
+    // A channel entry -3 appended now, whose plane has the second rectangle's size, and the mask
+    // data's second part with that rectangle (mask data with an empty first rectangle if there is none).
+    Mask& secondMask(Rect rect, Plane plane, std::uint16_t compression = Raw);
 
     Layer& blendSignature(std::string_view four);
     Layer& blendMode(std::string_view key);
@@ -203,9 +248,22 @@ public:
     // Name field: length byte, name, zero padding to a multiple of 4.
     Layer& name(std::string text);
     Layer& nameLengthByte(std::uint8_t value);
-    // Bytes after the name's padding, counted in the supplementary data length.
+    // Bytes after the name's padding and the blocks, counted in the supplementary data length.
     Layer& extraSupplementary(Bytes bytes);
-    // Supplementary data (mask data, ranges, name, extra) replaced by these bytes.
+    // Tagged blocks after the name, in the order added.
+    Layer& block(std::string_view key, Bytes data);
+    RecordBlock& addBlock(std::string_view key, Bytes data);
+    // "Lgrp" (or the given key): the kind; with a blend key the divider's signature and key; then
+    // the sub-kind, which needs the blend key.
+    Layer& sectionDivider(std::uint32_t kind, std::optional<std::string_view> blendKey = {},
+                          std::optional<std::uint32_t> subKind = {}, std::string_view key = "Lgrp");
+    // "Lfil", "Lclb" and "Lkno": the byte and three zeros.
+    Layer& fill(std::uint8_t value);
+    Layer& clipsAsGroup(bool on);
+    Layer& knockout(bool on = true);
+    // "Lnam": the count of code units, the units, then `trailing` inside the block.
+    Layer& unicodeName(std::u16string_view units, Bytes trailing = {});
+    // Supplementary data (mask data, ranges, name, blocks, extra) replaced by these bytes.
     Layer& supplementary(Bytes bytes);
     Layer& supplementaryLength(std::uint32_t value);
 
@@ -220,6 +278,7 @@ private:
     std::vector<Bytes> EncodeChannels(std::uint16_t depth, std::vector<ChannelLayout>& layouts) const;
     void WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, LayerLayout& layout) const;
     void WriteSupplementary(ByteSink& sink, LayerLayout& layout) const;
+    void WriteBlocks(ByteSink& sink, LayerLayout& layout) const;
 
     Rect bounds_;
     std::deque<Channel> channels_;
@@ -233,6 +292,7 @@ private:
     Bytes blendingRanges_;
     std::string name_;
     std::optional<std::uint8_t> nameLengthByte_;
+    std::deque<RecordBlock> blocks_;
     Bytes extraSupplementary_;
     std::optional<Bytes> supplementary_;
     std::optional<std::uint32_t> supplementaryLength_;
@@ -270,8 +330,19 @@ public:
     Document& guide(std::int32_t location, std::uint8_t direction);
     Document& guideCount(std::int32_t count);
     Resource& resource(std::uint16_t id, Bytes data);
+    // Appends resource 1057: its version, whether the document stores a composite of its own, the
+    // names of the program that wrote it and of one that reads it, and a file version.
+    Document& versionInfo(bool storesComposite, std::uint32_t version = 1, std::u16string_view writer = u"Imbrel writer",
+                          std::u16string_view reader = u"Imbrel reader", std::uint32_t fileVersion = 1);
 
     Layer& addLayer(Rect bounds);
+    // A group as records read bottom to top hold it: groupEnd() below the group's layers is its end
+    // marker ("Lgrp" kind 3); group() above them closes it and stands for it (kind 1, and the divider
+    // and the record both carry the group's blend key). Both have no pixels: empty bounds, and a
+    // transparency and colour channel of the document's colour mode without data. Opacity, fill,
+    // masks, flags and clipping of the group are set on the record group() gives.
+    Layer& groupEnd();
+    Layer& group(std::string name, std::string_view blendKey = "pass", std::uint32_t kind = OpenGroup);
     Layer& layerAt(std::size_t index) { return layers_.at(index); }
     const Layer& layerAt(std::size_t index) const { return layers_.at(index); }
     // Layer count field instead of the number of layers (e.g. -3, -32768); writes the layer info
@@ -296,6 +367,7 @@ public:
 
 private:
     Resource& guidesBlock();
+    Layer& addGroupRecord(std::string name, std::uint32_t kind, std::optional<std::string_view> blendKey);
     void RefreshGuides();
     std::uint16_t HeaderChannels() const;
     void WriteHeader(ByteSink& sink) const;

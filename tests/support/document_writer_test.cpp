@@ -238,6 +238,20 @@ TEST(DocumentWriter, SupplementaryDataVariants) {
          Join({Be32(29), Be32(17), Be32(1), Be32(2), Be32(3), Be32(4), {9}, noRanges, noName})},
         {"mask length word that lies", [](Layer& l) { l.maskData({}).flags(0xFF).lengthField(0xFFFFFFFF); },
          Join({Be32(32), Be32(0xFFFFFFFF), Bytes(16, 0), {0, 0xFF, 0, 0}, noRanges, noName})},
+        {"second part", [](Layer& l) { l.maskData({1, 2, 3, 4}).secondRect({5, 6, 7, 8}).secondDefaultColor(255).secondFlags(4); },
+         Join({Be32(48), Be32(36), Be32(1), Be32(2), Be32(3), Be32(4), {0, 0, 4, 255}, Be32(5), Be32(6), Be32(7),
+               Be32(8), noRanges, noName})},
+        // The parameter byte and a density take the place of the two zeros.
+        {"user density without a second part", [](Layer& l) { l.maskData({1, 2, 3, 4}).userDensity(128); },
+         Join({Be32(32), Be32(20), Be32(1), Be32(2), Be32(3), Be32(4), {0, 0x10, 0x01, 128}, noRanges, noName})},
+        {"every parameter after the second part, in the order of the bits",
+         [](Layer& l) {
+             l.maskData({1, 2, 3, 4}).vectorFeather(2.5).userDensity(9).vectorDensity(7).userFeather(1.0).secondRect({});
+         },
+         Join({Be32(67), Be32(55), Be32(1), Be32(2), Be32(3), Be32(4), {0, 0x10, 0, 0}, Bytes(16, 0), {0x0F, 9},
+               Be32(0x3FF00000), Be32(0), {7}, Be32(0x40040000), Be32(0), noRanges, noName})},
+        {"data length cuts the parameters", [](Layer& l) { l.maskData({}).userDensity(9).vectorDensity(7).dataLength(20); },
+         Join({Be32(32), Be32(20), Bytes(16, 0), {0, 0x10, 0x05, 9}, noRanges, noName})},
         {"extra bytes", [](Layer& l) { l.extraSupplementary({7, 7}); },
          Join({Be32(14), noMask, noRanges, noName, {7, 7}})},
         {"length that lies", [](Layer& l) { l.supplementaryLength(4); }, Join({Be32(4), noMask, noRanges, noName})},
@@ -406,6 +420,112 @@ TEST(DocumentWriter, MaskChannelHasTheMaskRectanglesSize) {
     EXPECT_THROW(doc.bytes(), std::invalid_argument);
 }
 
+TEST(DocumentWriter, SecondMaskChannelHasTheSecondRectanglesSize) {
+    Document doc = Grey(4, 4);
+    Layer& layer = doc.addLayer({0, 0, 4, 4});
+    layer.userMask({0, 0, 1, 1}, Bytes{9});
+    layer.secondMask({1, 1, 2, 4}, Bytes{1, 2, 3}).secondDefaultColor(255);
+    layer.channel(SecondMask, Bytes(16, 5));  // after the part exists, a second -3 still has its size
+    EXPECT_THROW(doc.bytes(), std::invalid_argument);
+    layer.channelAt(2).plane = Bytes{4, 5, 6};
+    const Written written = doc.write();
+    const LayerLayout& at = written.layout.layers.at(0);
+    EXPECT_EQ(Slice(written.bytes, at.channels.at(1).start, at.channels.at(1).end), Join({Be16(Raw), {1, 2, 3}}));
+    EXPECT_EQ(Slice(written.bytes, at.maskData, at.blendingRanges),
+              Join({Be32(36), Be32(0), Be32(0), Be32(1), Be32(1), {0, 0, 0, 255}, Be32(1), Be32(1), Be32(2), Be32(4)}));
+
+    // Without a second part, -3 has the layer's size; a second mask alone brings an empty first rectangle.
+    Document other = Grey(4, 4);
+    other.addLayer({0, 0, 1, 2}).channel(SecondMask, Bytes{7, 8});
+    other.addLayer({0, 0, 1, 1}).secondMask({0, 0, 1, 1}, Bytes{6});
+    const Written two = other.write();
+    EXPECT_EQ(Slice(two.bytes, two.layout.layers[0].channels[0].start, two.layout.layers[0].channels[0].end),
+              Join({Be16(Raw), {7, 8}}));
+    EXPECT_EQ(Slice(two.bytes, two.layout.layers[1].maskData, two.layout.layers[1].maskData + 24),
+              Join({Be32(36), Bytes(20, 0)}));
+}
+
+TEST(DocumentWriter, RecordBlocksFollowTheNameUnpadded) {
+    Document doc = Rgb8(1, 1);
+    Layer& layer = doc.addLayer({}).name("abcde");
+    layer.block("odd1", {1, 2, 3, 4, 5}).fill(200).clipsAsGroup(false).knockout();
+    layer.sectionDivider(ClosedGroup, "mul ", 7).sectionDivider(GroupEnd, std::nullopt, std::nullopt, "Lgrn");
+    layer.unicodeName(u"A\u00e9\U0001F600", {0, 0});
+    RecordBlock& large = layer.addBlock("big8", {9});
+    large.signature = "IMB8";
+    layer.addBlock("lies", {}).lengthField = 0x10000;
+    layer.extraSupplementary({0xEE});
+    const Written written = doc.write();
+    const LayerLayout& at = written.layout.layers.at(0);
+
+    const Bytes name = {5, 'a', 'b', 'c', 'd', 'e', 0, 0};
+    const Bytes blocks = Join({Text("IMBRodd1"), Be32(5), {1, 2, 3, 4, 5},                                  //
+                               Text("IMBRLfil"), Be32(4), {200, 0, 0, 0},                                   //
+                               Text("IMBRLclb"), Be32(4), {0, 0, 0, 0},                                     //
+                               Text("IMBRLkno"), Be32(4), {1, 0, 0, 0},                                     //
+                               Text("IMBRLgrp"), Be32(16), Be32(2), Text("IMBRmul "), Be32(7),              //
+                               Text("IMBRLgrn"), Be32(4), Be32(3),                                          //
+                               Text("IMBRLnam"), Be32(14), Be32(4), {0, 'A', 0, 0xE9, 0xD8, 0x3D, 0xDE, 0x00},
+                               {0, 0},                                                                      //
+                               Text("IMB8big8"), Be32(0), Be32(1), {9},                                     //
+                               Text("IMBRlies"), Be32(0x10000)});
+    EXPECT_EQ(Slice(written.bytes, at.name, at.recordEnd), Join({name, blocks, {0xEE}}));
+    const std::size_t first = at.name + name.size();
+    EXPECT_EQ(at.blocks, (std::vector<std::size_t>{first, first + 17, first + 33, first + 49, first + 65, first + 93,
+                                                   first + 109, first + 135, first + 152}));
+    EXPECT_EQ(Slice(written.bytes, at.supplementaryLength, at.supplementary),
+              Be32(static_cast<std::uint32_t>(at.recordEnd - at.supplementary)));
+}
+
+TEST(DocumentWriter, GroupRecordsHaveNoPixels) {
+    Document doc = Rgb8(2, 2);
+    doc.groupEnd();
+    doc.addLayer({0, 0, 1, 1}).channel(0, Bytes{1});
+    doc.group("Group", "mul ").opacity(128).fill(10);
+    doc.group("Pass", "pass", ClosedGroup);
+    const Written written = doc.write();
+    const Layout& at = written.layout;
+    ASSERT_EQ(at.layers.size(), 4u);
+    const Bytes noPixels = Join({Be32(0), Be32(0), Be32(0), Be32(0), Be16(4), Be16(0xFFFF), Be32(2), Be16(0),
+                                 Be32(2), Be16(1), Be32(2), Be16(2), Be32(2)});
+    const struct {
+        std::size_t layer;
+        Bytes blend;  // signature to the supplementary length
+        Bytes rest;   // the name and the blocks
+    } cases[] = {
+        {0, Join({Text("IMBRnorm"), {255, 0, 0, 0}}),
+         Join({{14}, Text("</Layer group>"), {0}, Text("IMBRLgrp"), Be32(4), Be32(3)})},
+        {2, Join({Text("IMBRmul "), {128, 0, 0, 0}}),
+         Join({{5}, Text("Group"), {0, 0}, Text("IMBRLgrp"), Be32(12), Be32(1), Text("IMBRmul "), Text("IMBRLfil"),
+               Be32(4), {10, 0, 0, 0}})},
+        {3, Join({Text("IMBRpass"), {255, 0, 0, 0}}),
+         Join({{4}, Text("Pass"), {0, 0, 0}, Text("IMBRLgrp"), Be32(12), Be32(2), Text("IMBRpass")})},
+    };
+    for (const auto& c : cases) {
+        const LayerLayout& layer = at.layers[c.layer];
+        EXPECT_EQ(Slice(written.bytes, layer.record, layer.blendSignature), noPixels) << c.layer;
+        EXPECT_EQ(Slice(written.bytes, layer.blendSignature, layer.supplementaryLength), c.blend) << c.layer;
+        EXPECT_EQ(Slice(written.bytes, layer.name, layer.recordEnd), c.rest) << c.layer;
+        EXPECT_EQ(layer.channels.size(), 4u);
+    }
+    EXPECT_EQ(Grey(1, 1).groupEnd().channelCount(), 2u);
+    EXPECT_EQ(Cmyk8(1, 1).group("G").channelCount(), 5u);
+}
+
+TEST(DocumentWriter, VersionInfoResource) {
+    Document doc = Grey(1, 1);
+    doc.versionInfo(false).versionInfo(true, 2, u"w", u"", 9);
+    const Written written = doc.write();
+    ASSERT_EQ(written.layout.resourceBlocks.size(), 2u);
+    const Bytes first = Join({Be32(1), {0}, Utf16String(u"Imbrel writer"), Utf16String(u"Imbrel reader"), Be32(1)});
+    EXPECT_EQ(Slice(written.bytes, written.layout.resourceBlocks[0], written.layout.resourceBlocks[1]),
+              Join({Text("IMBR"), Be16(1057), {0, 0}, Be32(static_cast<std::uint32_t>(first.size())), first, {0}}));
+    EXPECT_EQ(Utf16String(u"Imbrel writer").size(), 4u + 26);
+    const Bytes second = Join({Be32(2), {1}, Be32(1), {0, 'w'}, Be32(0), Be32(9)});
+    EXPECT_EQ(Slice(written.bytes, written.layout.resourceBlocks[1], written.layout.layerSectionLength),
+              Join({Text("IMBR"), Be16(1057), {0, 0}, Be32(19), second, {0}}));
+}
+
 TEST(DocumentWriter, LayerCountAndLayerInfoEdits) {
     Document three = Rgb8(1, 1);
     three.addLayer({});
@@ -564,6 +684,14 @@ TEST(DocumentWriter, RefusesWhatItCannotWrite) {
         {"signature of 3 bytes", [] { Grey(1, 1).signature("IMB"); }},
         {"blend key of 5 bytes", [] { Grey(1, 1).addLayer({}).blendMode("norms"); }},
         {"layer name of 256 bytes", [] { Grey(1, 1).addLayer({}).name(std::string(256, 'x')); }},
+        {"record block key of 5 bytes", [] { Grey(1, 1).addLayer({}).block("Lnam!", {}); }},
+        {"divider sub-kind without a blend key", [] { Grey(1, 1).addLayer({}).sectionDivider(1, std::nullopt, 0); }},
+        {"IMBR block length beyond 32 bits",
+         [] {
+             Document doc = Grey(1, 1);
+             doc.addLayer({}).addBlock("long", {}).lengthField = 0x100000000u;
+             doc.bytes();
+         }},
         {"colour plane of 255", [] { Indexed(1, 1).colorTable(Bytes(255), Bytes(256), Bytes(256)); }},
     };
     for (const auto& [what, write] : cases) {

@@ -1,4 +1,6 @@
 // Layer records, their mask data and supplementary data, and the encoding of their channels.
+#include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -17,8 +19,13 @@ constexpr std::uint8_t kMaskDisabled = 0x02;
 constexpr std::uint8_t kMaskInverted = 0x04;
 constexpr std::uint8_t kTransparencyProtected = 0x01;
 constexpr std::uint8_t kHidden = 0x02;
-// Rectangle, default colour and flags; the rest of the mask data is zeros.
-constexpr std::uint32_t kMaskFieldBytes = 18;
+constexpr std::uint8_t kMaskParameters = 0x10;
+constexpr std::uint8_t kUserDensity = 0x01;
+constexpr std::uint8_t kUserFeather = 0x02;
+constexpr std::uint8_t kVectorDensity = 0x04;
+constexpr std::uint8_t kVectorFeather = 0x08;
+// Mask data shorter than its fields is padded with zeros to this length.
+constexpr std::size_t kShortestMaskData = 20;
 
 std::uint8_t WithBit(std::uint8_t flags, std::uint8_t bit, bool on) {
     return static_cast<std::uint8_t>(on ? flags | bit : flags & ~bit);
@@ -37,6 +44,15 @@ void WriteRect(ByteSink& sink, const Rect& rect) {
     sink.U32(static_cast<std::uint32_t>(rect.bottom));
     sink.U32(static_cast<std::uint32_t>(rect.right));
 }
+
+void WriteDouble(ByteSink& sink, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    sink.U32(static_cast<std::uint32_t>(bits >> 32));
+    sink.U32(static_cast<std::uint32_t>(bits));
+}
+
+// A byte, then three zeros, as the one-byte settings are stored.
+Bytes PaddedByte(std::uint8_t value) { return {value, 0, 0, 0}; }
 
 std::uint32_t Length32(std::size_t length) {
     if (length > std::numeric_limits<std::uint32_t>::max()) {
@@ -89,6 +105,51 @@ Mask& Mask::flags(std::uint8_t raw) {
     return *this;
 }
 
+void Mask::EnsureSecondPart() {
+    if (!secondRect_) secondRect_ = Rect{};
+}
+
+Mask& Mask::secondFlags(std::uint8_t raw) {
+    EnsureSecondPart();
+    secondFlags_ = raw;
+    return *this;
+}
+
+Mask& Mask::secondDefaultColor(std::uint8_t value) {
+    EnsureSecondPart();
+    secondDefaultColor_ = value;
+    return *this;
+}
+
+Mask& Mask::secondRect(Rect rect) {
+    secondRect_ = rect;
+    return *this;
+}
+
+Mask& Mask::userDensity(std::uint8_t value) {
+    flags_ |= kMaskParameters;
+    userDensity_ = value;
+    return *this;
+}
+
+Mask& Mask::userFeather(double value) {
+    flags_ |= kMaskParameters;
+    userFeather_ = value;
+    return *this;
+}
+
+Mask& Mask::vectorDensity(std::uint8_t value) {
+    flags_ |= kMaskParameters;
+    vectorDensity_ = value;
+    return *this;
+}
+
+Mask& Mask::vectorFeather(double value) {
+    flags_ |= kMaskParameters;
+    vectorFeather_ = value;
+    return *this;
+}
+
 Mask& Mask::dataLength(std::uint32_t length) {
     dataLength_ = length;
     return *this;
@@ -99,18 +160,32 @@ Mask& Mask::lengthField(std::uint32_t value) {
     return *this;
 }
 
+void Mask::WriteParameters(ByteSink& sink) const {
+    if (!userDensity_ && !userFeather_ && !vectorDensity_ && !vectorFeather_) return;
+    sink.U8(static_cast<std::uint8_t>((userDensity_ ? kUserDensity : 0) | (userFeather_ ? kUserFeather : 0) |
+                                      (vectorDensity_ ? kVectorDensity : 0) | (vectorFeather_ ? kVectorFeather : 0)));
+    if (userDensity_) sink.U8(*userDensity_);
+    if (userFeather_) WriteDouble(sink, *userFeather_);
+    if (vectorDensity_) sink.U8(*vectorDensity_);
+    if (vectorFeather_) WriteDouble(sink, *vectorFeather_);
+}
+
 void Mask::Write(ByteSink& sink) const {
-    sink.U32(lengthField_.value_or(dataLength_));
     ByteSink fields;
     WriteRect(fields, rect_);
     fields.U8(defaultColor_);
     fields.U8(flags_);
-    Bytes bytes = fields.Take();
-    if (dataLength_ < kMaskFieldBytes) {
-        bytes.resize(dataLength_);
+    if (secondRect_) {
+        fields.U8(secondFlags_);
+        fields.U8(secondDefaultColor_);
+        WriteRect(fields, *secondRect_);
     }
+    WriteParameters(fields);
+    Bytes bytes = fields.Take();
+    const std::size_t length = dataLength_.value_or(static_cast<std::uint32_t>(std::max(bytes.size(), kShortestMaskData)));
+    bytes.resize(length, 0);
+    sink.U32(lengthField_.value_or(static_cast<std::uint32_t>(length)));
     sink.Append(bytes);
-    sink.Fill(dataLength_ - bytes.size(), 0);
 }
 
 Layer::Layer(Rect bounds) : bounds_(bounds) {}
@@ -134,6 +209,51 @@ Mask& Layer::userMask(Rect rect, Plane plane, std::uint16_t compression) {
 }
 
 Mask& Layer::maskData(Rect rect) { return mask_.emplace(rect); }
+
+Mask& Layer::secondMask(Rect rect, Plane plane, std::uint16_t compression) {
+    addChannel(SecondMask, std::move(plane), compression);
+    if (!mask_) mask_.emplace(Rect{});
+    return mask_->secondRect(rect);
+}
+
+Layer& Layer::block(std::string_view key, Bytes data) {
+    addBlock(key, std::move(data));
+    return *this;
+}
+
+RecordBlock& Layer::addBlock(std::string_view key, Bytes data) {
+    RecordBlock& added = blocks_.emplace_back();
+    added.key = FourBytes(key);
+    added.data = std::move(data);
+    return added;
+}
+
+Layer& Layer::sectionDivider(std::uint32_t kind, std::optional<std::string_view> blendKey,
+                             std::optional<std::uint32_t> subKind, std::string_view key) {
+    if (subKind && !blendKey) {
+        throw std::invalid_argument("docwriter: a divider's sub-kind follows its blend key");
+    }
+    ByteSink data;
+    data.U32(kind);
+    if (blendKey) {
+        data.Text("IMBR");
+        data.Text(FourBytes(*blendKey));
+    }
+    if (subKind) data.U32(*subKind);
+    return block(key, data.Take());
+}
+
+Layer& Layer::fill(std::uint8_t value) { return block("Lfil", PaddedByte(value)); }
+
+Layer& Layer::clipsAsGroup(bool on) { return block("Lclb", PaddedByte(on ? 1 : 0)); }
+
+Layer& Layer::knockout(bool on) { return block("Lkno", PaddedByte(on ? 1 : 0)); }
+
+Layer& Layer::unicodeName(std::u16string_view units, Bytes trailing) {
+    Bytes data = Utf16String(units);
+    data.insert(data.end(), trailing.begin(), trailing.end());
+    return block("Lnam", std::move(data));
+}
 
 Layer& Layer::blendSignature(std::string_view four) {
     blendSignature_ = FourBytes(four);
@@ -213,6 +333,7 @@ std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::vector<Channe
     encoded.reserve(channels_.size());
     layouts.assign(channels_.size(), ChannelLayout{});
     const Rect maskRect = mask_ ? mask_->rect() : Rect{};
+    const Rect secondRect = mask_ && mask_->secondRectangle() ? *mask_->secondRectangle() : bounds_;
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         const Channel& channel = channels_[i];
         ChannelLayout& layout = layouts[i];
@@ -221,7 +342,7 @@ std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::vector<Channe
             layout.end = channel.data->size();
             continue;
         }
-        const Rect& area = channel.id == UserMask ? maskRect : bounds_;
+        const Rect& area = channel.id == UserMask ? maskRect : channel.id == SecondMask ? secondRect : bounds_;
         const EncodedRows rows = channel.compression == Zip || channel.compression == ZipPredicted
                                      ? EncodeZipChannel(channel, area, depth)
                                      : EncodeRows(channel.plane, area.Width(), area.Height(), depth,
@@ -257,8 +378,8 @@ void Layer::WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, L
         sink.U32(channels_[i].lengthField.value_or(Length32(channelData[i].size())));
     }
     layout.blendSignature = sink.size();
-    sink.Append(reinterpret_cast<const std::uint8_t*>(blendSignature_.data()), 4);
-    sink.Append(reinterpret_cast<const std::uint8_t*>(blendMode_.data()), 4);
+    sink.Text(blendSignature_);
+    sink.Text(blendMode_);
     sink.U8(opacity_);
     sink.U8(clipping_);
     sink.U8(flags_);
@@ -288,9 +409,26 @@ void Layer::WriteSupplementary(ByteSink& sink, LayerLayout& layout) const {
     sink.Append(blendingRanges_);
     layout.name = sink.size();
     sink.U8(nameLengthByte_.value_or(static_cast<std::uint8_t>(name_.size())));
-    sink.Append(reinterpret_cast<const std::uint8_t*>(name_.data()), name_.size());
+    sink.Text(name_);
     sink.Fill((4 - (1 + name_.size()) % 4) % 4, 0);
+    WriteBlocks(sink, layout);
     sink.Append(extraSupplementary_);
+}
+
+void Layer::WriteBlocks(ByteSink& sink, LayerLayout& layout) const {
+    for (const RecordBlock& block : blocks_) {
+        layout.blocks.push_back(sink.size());
+        sink.Text(FourBytes(block.signature));
+        sink.Text(block.key);
+        const std::uint64_t length = block.lengthField.value_or(block.data.size());
+        if (block.signature == "IMB8") {
+            sink.U32(static_cast<std::uint32_t>(length >> 32));
+        } else if (length > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("docwriter: an IMBR block's length has 32 bits");
+        }
+        sink.U32(static_cast<std::uint32_t>(length));
+        sink.Append(block.data);
+    }
 }
 
 }  // namespace docwriter
