@@ -14,7 +14,8 @@ using docwriter::GreyMode;
 using docwriter::IndexedMode;
 using docwriter::RgbMode;
 
-constexpr std::uint16_t kCompressions[] = {docwriter::Raw, docwriter::Packed};
+// Raw rows, packed rows, and rows stored raw behind a byte-count table.
+constexpr std::uint16_t kCompressions[] = {docwriter::Raw, docwriter::Packed, 2};
 
 struct MattedCase {
     const char* name;
@@ -87,7 +88,7 @@ TEST_F(MattedImport, LargeImages) {
         {"grey 8 with a further channel kept", GreyMode, 8, 3, kPixelKindIndexedAlpha, {kPixelKindIndexedAlpha, 3}},
     };
     for (const MattedCase& c : cases) {
-        for (const std::uint16_t compression : kCompressions) {
+        for (const std::uint16_t compression : {docwriter::Raw, docwriter::Packed}) {
             SCOPED_TRACE(testing::Message() << c.name << ", compression " << compression);
             const StoredComposite stored =
                 MattedComposite(WithAlphaEdges(CompositeSource(c.mode, c.depth, 1400, 800, c.channels)), compression);
