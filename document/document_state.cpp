@@ -47,6 +47,7 @@ void DocumentState::GiveBackLayers() noexcept {
     if (layers != nullptr && allocator != nullptr) allocator->Free(layers);
     layers = nullptr;
     layerCount = 0;
+    negativeLayerCount = 0;
 }
 
 void DocumentState::ReleaseDocument() noexcept {

@@ -85,6 +85,9 @@ struct DocumentState {
     std::uint8_t storesComposite;  // 0 when the document says its composite is not its own
     std::int16_t compression;
     std::int16_t layerCount;
+    // 1 when the layer info that holds the layers stores its count negated: the composite's first
+    // channel after its colours is then its transparency, and its colour is matted with white.
+    std::uint8_t negativeLayerCount;
     std::int32_t guideCount;
     Guide guides[kMaxGuides];
     LayerRecord* layers;

@@ -183,6 +183,7 @@ ZelResult ReadLayerInfo(DocumentState& document, std::int64_t position) noexcept
         document.layers = static_cast<LayerRecord*>(document.allocator->Allocate(bytes));
         if (document.layers == nullptr) return kZelErr_NoMemory;
         document.layerCount = count;
+        document.negativeLayerCount = signedCount < 0 ? 1 : 0;
     }
     position += 2;
     for (std::int16_t i = 0; i < count; ++i) {

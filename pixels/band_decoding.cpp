@@ -13,6 +13,7 @@
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
+#include "pixels/unmatting.h"
 #include "rows/row_prediction.h"
 #include "rows/scanline.h"
 #include "workers/worker_pool.h"
@@ -49,6 +50,11 @@ struct BandChannel {
     std::int64_t zipBytes = 0;            // the length of its zip stream
 };
 
+// The bytes stored row `row` of the channel takes.
+std::int32_t StoredBytesOf(const BandChannel& channel, std::int32_t row) noexcept {
+    return channel.table != nullptr ? StoredRowCount(channel.table, row) : channel.rawBytes;
+}
+
 // A channel's stored rows walked in order: bytes from its first row to the row reached.
 class RowCursor {
 public:
@@ -56,7 +62,7 @@ public:
         if (channel.table == nullptr) {
             offset_ = static_cast<std::int64_t>(row) * channel.rawBytes;
         } else {
-            for (; row_ < row; ++row_) offset_ += StoredRowCount(channel.table, row_);
+            for (; row_ < row; ++row_) offset_ += StoredBytesOf(channel, row_);
         }
         row_ = row;
     }
@@ -113,8 +119,14 @@ private:
                       std::uint8_t* bytes) noexcept;
     void PlaceChannel(const BandChannel& channel, const Band& band, const Piece& piece, const PixelFrame& frame,
                       std::uint8_t* buffer, std::uint8_t* bytes) const noexcept;
-    const std::uint8_t* DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
-                                  std::uint8_t* buffer) const noexcept;
+    // The matted colour channels and their transparency, image row by image row; `buffers` holds
+    // the worker's two row buffers.
+    void PlaceUnmatted(const Band& band, const PixelFrame& frame, std::uint8_t* buffers,
+                       std::uint8_t* bytes) const noexcept;
+    std::uint8_t* DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
+                            std::uint8_t* buffer) const noexcept;
+    // A row buffer per worker, and one more for the transparency's rows when colours are un-matted.
+    int BuffersPerWorker() const noexcept { return unmatted_ > 0 ? 2 : 1; }
 
     DocumentState& document_;
     const DeliveredLayout& layout_;
@@ -123,6 +135,7 @@ private:
     BandChannel channels_[kMostChannels];
     int channelCount_ = 0;
     int zipCount_ = 0;
+    std::int32_t unmatted_ = 0;  // composite colour channels un-matted against the channel after them
     ZipBandStreams zips_;
     WorkerPool* pool_ = nullptr;
     std::atomic<bool> failed_{false};
@@ -169,6 +182,8 @@ bool BandDecoder::PlanComposite() noexcept {
     channel.width = document_.decodeColumns;
     channel.rawBytes = static_cast<std::int32_t>(StoredRowBytes(document_.bitDepth, channel.width));
     channel.firstRowAt = std::int64_t{source_.dataStart} + 2 + tableBytes;
+    // Each of these channels has its place, so that they are channels_[0] to channels_[unmatted_].
+    unmatted_ = UnmattedColors(document_, layout_);
     for (std::int32_t i = 0; i < used; ++i) {
         channel.table = hasTable ? tables_.Bytes() + 2 * static_cast<std::size_t>(imageRows) * i : nullptr;
         channel.target = ColorChannelTarget(layout_, i);
@@ -299,7 +314,7 @@ bool BandDecoder::ChooseBands(int workers) noexcept {
         for (std::int32_t b = 0; b < bands_; ++b) slotBytes_ = std::max(slotBytes_, Locate(b, cursors, &band));
         // The zip streams read in pieces as large as an eighth of the budget allows.
         zipPieceBytes_ = ZipBandStreams::PieceBytesWithin(zipCount_, budget / 8);
-        const std::int64_t needed = tableBytes_ + slotBytes_ * slots_ + bufferBytes_ * workers +
+        const std::int64_t needed = tableBytes_ + slotBytes_ * slots_ + bufferBytes_ * BuffersPerWorker() * workers +
                                     ZipBandStreams::BytesFor(zipCount_, zipPieceBytes_);
         if (needed <= budget) return bands_ >= 2;
         if (bandRows_ == 1) return false;  // rows that store more than the block holds: left to the calling thread
@@ -320,8 +335,8 @@ bool BandDecoder::ReadBand(const Band& slot, std::uint8_t* bytes) noexcept {
     return true;
 }
 
-const std::uint8_t* BandDecoder::DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
-                                            std::uint8_t* buffer) const noexcept {
+std::uint8_t* BandDecoder::DecodeRow(const BandChannel& channel, std::uint8_t* stored, std::int32_t count,
+                                      std::uint8_t* buffer) const noexcept {
     if (channel.predicted) {
         if (channel.asStored) return stored;
         UndoPrediction(document_.bitDepth, stored, buffer, channel.width);
@@ -342,13 +357,10 @@ void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, con
                                 const PixelFrame& frame, std::uint8_t* buffer, std::uint8_t* bytes) const noexcept {
     std::uint8_t* stored = bytes + piece.offset;
     if (channel.zip < 0) {
-        for (std::int32_t row = piece.readFirst; row < piece.first; ++row) {
-            stored += channel.table != nullptr ? StoredRowCount(channel.table, row) : channel.rawBytes;
-        }
+        for (std::int32_t row = piece.readFirst; row < piece.first; ++row) stored += StoredBytesOf(channel, row);
     }
     auto nextRow = [&](std::int32_t storedRow) {
-        const std::int32_t count =
-            channel.table != nullptr ? StoredRowCount(channel.table, storedRow) : channel.rawBytes;
+        const std::int32_t count = StoredBytesOf(channel, storedRow);
         const std::uint8_t* row = DecodeRow(channel, stored, count, buffer);
         stored += count;
         return row;
@@ -365,6 +377,23 @@ void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, con
         const bool level = maskRow >= piece.first && maskRow < piece.end;
         PlaceMaskRow(document_, frame, channel.target, *source_.layer, overlap_, r - band.first,
                      level ? nextRow(static_cast<std::int32_t>(maskRow)) : nullptr);
+    }
+}
+
+void BandDecoder::PlaceUnmatted(const Band& band, const PixelFrame& frame, std::uint8_t* buffers,
+                                std::uint8_t* bytes) const noexcept {
+    std::uint8_t* stored[kMostUnmattedChannels];  // each channel's next stored row in the band's bytes
+    for (std::int32_t c = 0; c <= unmatted_; ++c) stored[c] = bytes + band.pieces[c].offset;
+    for (std::int32_t r = band.first; r < band.end; ++r) {
+        PlaceUnmattedRow(frame, layout_, unmatted_, r - band.first, [&](std::int32_t c) {
+            const BandChannel& channel = channels_[c];
+            const std::int32_t count = StoredBytesOf(channel, r);
+            // The transparency's row is kept in the second buffer while the colours pass the first.
+            std::uint8_t* const buffer = c == unmatted_ ? buffers + bufferBytes_ : buffers;
+            std::uint8_t* const row = DecodeRow(channel, stored[c], count, buffer);
+            stored[c] += count;
+            return row;
+        });
     }
 }
 
@@ -389,7 +418,7 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
     const int slot = band % slots_;
     const Band& rows = slotBands_[slot];
     std::uint8_t* const bytes = staging_.Bytes() + slot * slotBytes_;
-    std::uint8_t* const buffer = buffers_.Bytes() + worker * bufferBytes_;
+    std::uint8_t* const buffer = buffers_.Bytes() + worker * BuffersPerWorker() * bufferBytes_;
 
     DeliveredLayout bandLayout = layout_;
     bandLayout.rows = rows.end - rows.first;
@@ -398,7 +427,12 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
     frame.rows = bandLayout.rows;
     RowClearing clearing(bandLayout, frame.block);
     frame.clearing = &clearing;
-    for (int c = 0; c < channelCount_; ++c) {
+    int c = 0;
+    if (unmatted_ > 0) {  // a composite: no zip stream, nothing to fail on the workers
+        PlaceUnmatted(rows, frame, buffer, bytes);
+        c = unmatted_ + 1;
+    }
+    for (; c < channelCount_; ++c) {
         const BandChannel& channel = channels_[c];
         // After a failure every band still takes and passes its turns, so that none waits for ever.
         if (channel.zip >= 0 && !InflatePiece(channel, rows.pieces[c], buffer, bytes)) continue;
@@ -428,7 +462,8 @@ BandDecoding BandDecoder::Decode() noexcept {
     if (workers < 2) return BandDecoding::NotTried;
     if (!(source_.layer != nullptr ? PlanLayer() : PlanComposite()) || channelCount_ == 0 || !ChooseBands(workers) ||
         staging_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(slotBytes_ * slots_)) != 0 ||
-        buffers_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(bufferBytes_ * workers)) != 0 ||
+        buffers_.Obtain(document_.memoryBlocks,
+                        static_cast<std::int32_t>(bufferBytes_ * BuffersPerWorker() * workers)) != 0 ||
         !StartZipStreams()) {
         return BandDecoding::Abandoned;
     }

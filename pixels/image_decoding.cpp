@@ -14,6 +14,8 @@
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
+#include "pixels/unmatted_composite.h"
+#include "pixels/unmatting.h"
 #include "rows/scanline.h"
 
 namespace imbrel {
@@ -66,7 +68,8 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
     return 0;
 }
 
-// The composite image: one compression word and one table for all channels, rows channel after channel.
+// The composite image: one compression word and one table for all channels, rows channel after channel;
+// colours matted with white are read row by row beside their transparency.
 ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, const DeliveredLayout& layout,
                           const ImageSource& source) noexcept {
     const std::int32_t used = CompositeChannelsRead(layout, source.channels);
@@ -76,7 +79,13 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
     ZelResult result =
         ReadChannelHead(document, tables, source.tableBytes, document.decodeRows * source.channels, std::nullopt, &rows);
     const std::uint8_t* const table = rows.table;
-    for (std::int32_t i = 0; result == 0 && i < used; ++i) {
+    std::int32_t i = 0;
+    const std::int32_t unmatted = UnmattedColors(document, layout);
+    if (result == 0 && unmatted > 0) {
+        result = DecodeUnmattedChannels(document, frame, layout, rows, unmatted);
+        i = unmatted + 1;
+    }
+    for (; result == 0 && i < used; ++i) {
         if (table != nullptr) rows.table = table + 2 * static_cast<std::size_t>(document.decodeRows) * i;
         result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), rows);
     }

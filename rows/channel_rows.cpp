@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "document/current_stream.h"
 #include "document/locked_block.h"
+#include "rows/decode_limits.h"
 #include "rows/row_prediction.h"
 #include "rows/scanline.h"
 
@@ -28,11 +30,19 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
     next_ = 0;
     width_ = width;
     rawBytes_ = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
+    ownPosition_.reset();
+    storedBytes_ = 0;
     if (rows <= 0) return 0;
 
     std::int32_t largestCount = 0;
     if (table_ != nullptr) {
-        for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, StoredRowCount(table_, r));
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const std::int32_t count = StoredRowCount(table_, r);
+            largestCount = std::max(largestCount, count);
+            storedBytes_ += count;
+        }
+    } else {
+        storedBytes_ = std::int64_t{rows} * rawBytes_;
     }
     // The row buffer holds a row as stored too: packed rows unpack into it, predicted rows are
     // undone into it, and 32-bit samples become bytes in it.
@@ -56,6 +66,13 @@ ZelResult ChannelRows::ReadNext(const DocumentState& document, bool amounts, boo
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     if (storage_ != RowStorage::Stored) return InflateNext(document, amounts, asStored);
     const std::int32_t byteCount = table_ != nullptr ? StoredRowCount(table_, next_) : rawBytes_;
+    if (ownPosition_) {
+        std::int32_t position = 0;
+        if (!CheckedPosition(*ownPosition_, 0, &position)) return kZelErr_ReadFailed;
+        const ZelResult moved = SetStreamPosition(position);
+        if (moved != 0) return moved;
+        *ownPosition_ += byteCount;
+    }
     ++next_;
     // The source buffer holds at least the raw row, which is then as long as the decoded one.
     std::uint8_t* const row = RowDecodesWhereRead(document) ? source_ : row_;

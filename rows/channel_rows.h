@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "document/document_state.h"
 #include "rows/zip_stream.h"
@@ -37,10 +38,17 @@ public:
     // RowBufferBytes(bitDepth, width) fits a signed 32-bit number.
     ZelResult Open(const DocumentState& document, const RowSource& source, std::int32_t rows,
                    std::int32_t width) noexcept;
+    // Stored rows: each row from here on is read from its own place in the document, `position` for
+    // the next one, wherever the stream stands; for a channel whose rows are read in turn with
+    // those of other channels.
+    void ReadFrom(std::int64_t position) noexcept { ownPosition_ = position; }
+    // Stored rows: the bytes all of the channel's rows take in the document.
+    std::int64_t StoredBytes() const noexcept { return storedBytes_; }
     // Reads the next row (decoded, samples of fewer than 8 bits as `amounts` when set, or with
-    // `asStored` as the stored bytes only); its samples are at Row().
+    // `asStored` as the stored bytes only); its samples are at Row(), which the caller may change
+    // until the next read.
     ZelResult ReadNext(const DocumentState& document, bool amounts, bool asStored) noexcept;
-    const std::uint8_t* Row() const noexcept { return current_; }
+    std::uint8_t* Row() noexcept { return current_; }
     // True when no row stores a byte (rows of no width or depth): reading them changes nothing.
     bool StoresNothing() const noexcept { return table_ == nullptr && rawBytes_ <= 0; }
     void Close() noexcept;
@@ -53,7 +61,7 @@ private:
     ZelBlock rowBlock_ = 0;
     std::uint8_t* source_ = nullptr;
     std::uint8_t* row_ = nullptr;
-    const std::uint8_t* current_ = nullptr;  // the buffer the last row was decoded in
+    std::uint8_t* current_ = nullptr;  // the buffer the last row was decoded in
     RowStorage storage_ = RowStorage::Stored;
     ZipStream zip_;
     const std::uint8_t* table_ = nullptr;
@@ -61,6 +69,8 @@ private:
     std::int32_t next_ = 0;
     std::int32_t width_ = 0;
     std::int32_t rawBytes_ = 0;
+    std::int64_t storedBytes_ = 0;
+    std::optional<std::int64_t> ownPosition_;  // where the next stored row lies, when read from its own place
 };
 
 }  // namespace imbrel

@@ -266,6 +266,74 @@ const BlockCase kBlockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, LayerBlockTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
+// Whether the layer info that holds the layers stores its count negated.
+struct SignCase {
+    const char* name;
+    std::uint16_t depth;
+    std::function<void(Document&)> build;
+    std::uint8_t negative;
+};
+
+class LayerCountSignTest : public LayersFixture, public ::testing::WithParamInterface<SignCase> {};
+
+TEST_P(LayerCountSignTest, IsTheSignOfTheCountThatHoldsTheLayers) {
+    const SignCase& c = GetParam();
+    document.bitDepth = static_cast<std::int16_t>(c.depth);
+    // A document read before with a negated count leaves nothing of it behind.
+    Document before = docwriter::Rgb8(3, 2);
+    AddTwoLayers(before);
+    before.layerCount(-2);
+    ASSERT_EQ(ReadLayersOf(before), kZelOk);
+    ASSERT_EQ(document.negativeLayerCount, 1);
+
+    Document source = docwriter::Rgb8(3, 2).depth(c.depth);
+    c.build(source);
+    ReadLayersOf(source);
+    EXPECT_EQ(document.negativeLayerCount, c.negative);
+}
+
+const SignCase kSignCases[] = {
+    {"Positive", 8, AddTwoLayers, 0},
+    {"Negated", 8,
+     [](Document& d) {
+         AddTwoLayers(d);
+         d.layerCount(-2);
+     },
+     1},
+    {"NoLayerInfo", 8, [](Document&) {}, 0},
+    {"CountZero", 8, [](Document& d) { d.layerCount(0); }, 0},
+    {"NegatedInTheLayerBlock", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly16");
+         d.layerCount(-2);
+     },
+     1},
+    {"PositiveInTheLayerBlock", 16, [](Document& d) { LayersInBlock(d, "Ly16"); }, 0},
+    {"NegatedInALayerBlockOfAnotherDepth", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly32");
+         d.layerCount(-2);
+     },
+     0},
+    {"NegatedInTheLayerInfoBeforeAPositiveBlock", 16,
+     [](Document& d) {
+         AddTwoLayers(d);
+         d.layerCount(-2);
+         d.taggedBlock("Ly16", LayerBlockData("from the block", 16));
+     },
+     1},
+    {"NegatedBeforeABadRecord", 8,
+     [](Document& d) {
+         AddTwoLayers(d);
+         d.layerCount(-2);
+         d.layerAt(1).blendSignature("IMBX");
+     },
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signs, LayerCountSignTest, ::testing::ValuesIn(kSignCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
 // One record built by the writer and what the parser must make of it.
 struct RecordCase {
     const char* name;

@@ -3,6 +3,7 @@
 #include "tests/e2e/reference_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "host/zel_media_services.h"
@@ -238,6 +239,39 @@ void PlaceAlphaChannel(const Source& source, const Delivered& delivered, const S
     }
 }
 
+// floor(n / d) for a positive d.
+std::int64_t FloorDivision(std::int64_t n, std::int64_t d) {
+    const std::int64_t quotient = n / d;
+    return n % d != 0 && n < 0 ? quotient - 1 : quotient;
+}
+
+// The colour channels of a matted composite whose transparency the delivered pixel carries, made
+// straight again: c becomes min(M, max(0, floor(((c + a - M) M + floor(a / 2)) / a))) under an alpha
+// a strictly between none and full, at the document's depth. None when nothing changes.
+std::optional<Source> Straightened(const Source& source, const Delivered& delivered) {
+    if (!source.matted || (source.depth != 8 && source.depth != 16)) return std::nullopt;
+    const std::int16_t colours = source.mode == docwriter::GreyMode  ? 1
+                                 : source.mode == docwriter::RgbMode ? 3
+                                                                     : 0;
+    const SourceChannel* alpha = ChannelWithId(source, colours);
+    // The transparency lands just after the delivered colours, when the pixel has room for it.
+    if (colours == 0 || alpha == nullptr || ColorSamples(delivered.kind) >= delivered.samples) return std::nullopt;
+    const std::int64_t top = source.depth == 16 ? 65535 : 255;
+    Source straight = source;
+    straight.matted = false;
+    for (SourceChannel& channel : straight.channels) {
+        if (channel.id < 0 || channel.id >= colours) continue;
+        for (std::size_t i = 0; i < channel.samples.size(); ++i) {
+            const std::int64_t c = channel.samples[i];
+            const std::int64_t a = alpha->samples.at(i);
+            if (a == 0 || a == top) continue;
+            const std::int64_t value = FloorDivision((c + a - top) * top + a / 2, a);
+            channel.samples[i] = static_cast<std::uint16_t>(std::min(top, std::max<std::int64_t>(0, value)));
+        }
+    }
+    return straight;
+}
+
 }  // namespace
 
 std::int32_t ExpectedBitsPerSample(const Delivered& delivered) {
@@ -263,6 +297,9 @@ std::optional<ExpectedTable> ExpectedColorTable(const Source& source, const Deli
 
 Bytes ExpectedPixels(const Source& source, const Delivered& delivered) {
     if (delivered.kind == kPixelKindBitmap) return BitmapRows(source);
+    if (const std::optional<Source> straight = Straightened(source, delivered)) {
+        return ExpectedPixels(*straight, delivered);
+    }
     Pixels pixels(source, delivered);
     // Samples no channel reaches: no colour, opaque.
     if (delivered.samples > ColorSamples(delivered.kind)) {

@@ -36,6 +36,10 @@ struct Source {
     std::vector<SourceChannel> channels;  // in stored order
     std::optional<SourceMask> mask;       // with a channel -2 among `channels`
     std::array<docwriter::Bytes, 3> colorTable;  // indexed documents: red, green, blue, 256 each
+    // A composite whose document stores its layer count negated: its first channel after the
+    // colours is its transparency, over which greyscale and RGB of 8 and 16 bits store their colour
+    // matted with white.
+    bool matted = false;
 };
 
 // The delivered layout a test expects for a source and a target kind.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -137,6 +138,42 @@ docwriter::Document CompositeDocument(const Source& source, std::uint16_t compre
     for (const SourceChannel& channel : source.channels) doc.composite.planes.push_back(PlaneOf(channel));
     doc.composite.compression = compression;
     return doc;
+}
+
+docwriter::Document NegatedCountDocument(const Source& source, std::uint16_t compression) {
+    docwriter::Document doc = CompositeDocument(source, compression);
+    doc.addLayer({0, 0, 1, 1}).channel(0, PlaneOf(Patterned(0, 1, source.depth, 5u)));
+    doc.negateLayerCount();
+    return doc;
+}
+
+Source WithAlphaEdges(Source source) {
+    const auto colors = static_cast<std::size_t>(DocumentColors(source.mode));
+    std::vector<std::uint16_t>& alpha = source.channels.at(colors).samples;
+    const std::uint16_t top = source.depth == 16 ? 65535 : 255;
+    const std::uint16_t edges[] = {0, 1, static_cast<std::uint16_t>(top / 2 + 1), static_cast<std::uint16_t>(top - 1),
+                                   top};
+    // Every fifth sample, so that each edge meets many colours.
+    for (std::size_t i = 0; i < alpha.size(); i += 5) alpha[i] = edges[i / 5 % std::size(edges)];
+    return source;
+}
+
+StoredComposite MattedComposite(const Source& straight, std::uint16_t compression) {
+    const auto colors = static_cast<std::size_t>(DocumentColors(straight.mode));
+    docwriter::Document doc = NegatedCountDocument(straight, compression);
+    std::vector<Plane> colours;
+    for (std::size_t i = 0; i < colors; ++i) colours.push_back(PlaneOf(straight.channels.at(i)));
+    doc.mattedComposite(colours, PlaneOf(straight.channels.at(colors)));
+    for (std::size_t i = colors + 1; i < straight.channels.size(); ++i) {
+        doc.composite.planes.push_back(PlaneOf(straight.channels[i]));
+    }
+    Source stored = straight;
+    stored.matted = true;
+    for (std::size_t i = 0; i < colors; ++i) {
+        const Plane& plane = doc.composite.planes[i];
+        for (std::size_t j = 0; j < plane.size(); ++j) stored.channels[i].samples[j] = plane[j];
+    }
+    return {std::move(stored), std::move(doc)};
 }
 
 docwriter::Document LayerDocument(const Source& source, bool transparencyProtected,

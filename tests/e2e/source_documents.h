@@ -35,6 +35,24 @@ Source LayerSource(std::uint16_t mode, std::uint16_t depth, docwriter::Rect boun
 // The composite stored with one compression word.
 docwriter::Document CompositeDocument(const Source& source, std::uint16_t compression);
 
+// The composite with its layer count negated, through a layer of one pixel; `source` is as stored
+// (its `matted` is for the caller to set).
+docwriter::Document NegatedCountDocument(const Source& source, std::uint16_t compression);
+
+// The composite's first channel after its colours, with the edges of un-matting spread among its
+// values: none, the least, half, the most but one, full.
+Source WithAlphaEdges(Source source);
+
+// A composite as the editor stores it with a negated layer count, and the source it stores.
+struct StoredComposite {
+    Source source;  // matted
+    docwriter::Document document;
+};
+
+// `straight` (a greyscale or RGB composite of 8 or 16 bits with straight colour, its first channel
+// after the colours its alpha) with its colour matted with white by the writer.
+StoredComposite MattedComposite(const Source& straight, std::uint16_t compression);
+
 // A document whose layer 1 is `source`; layer 0 and the composite are there so that the layer's data
 // lies after another layer's. Channel i of the layer is stored with compressions[i % size]. In a
 // layer block, a tagged block of another key comes before it.

@@ -40,6 +40,12 @@ Bytes Composite(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, 
     return CompositeDocument(CompositeSource(mode, depth, kColumns, kRows, channels), compression).bytes();
 }
 
+// A composite of straight colour matted with white over its alpha, with a negated layer count.
+docwriter::Written Matted(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, std::uint16_t compression) {
+    const Source straight = WithAlphaEdges(CompositeSource(mode, depth, kColumns, kRows, channels));
+    return MattedComposite(straight, compression).document.write();
+}
+
 docwriter::Written MaskedLayer(std::uint16_t compression, docwriter::Rect maskRect, bool relative, bool inverted,
                                std::uint16_t depth = 8) {
     SourceMask mask{maskRect, 90, relative, false, inverted};
@@ -99,6 +105,20 @@ std::vector<ThreadCase> Cases() {
          kPixelKindRGB, false},
         {"32-bit greyscale with alpha", [] { return Composite(docwriter::GreyMode, 32, 2, Raw); }, std::nullopt,
          kPixelKindRGBA, false},
+        {"matted RGB with alpha", [] { return Matted(docwriter::RgbMode, 8, 4, Raw).bytes; }, std::nullopt,
+         std::nullopt, false},
+        {"matted 16-bit RGB with alpha as 8-bit",
+         [] { return Matted(docwriter::RgbMode, 16, 4, Packed).bytes; }, std::nullopt, kPixelKindRGBA, false},
+        {"matted 16-bit greyscale kept with alpha and a further channel",
+         [] { return Matted(docwriter::GreyMode, 16, 3, Raw).bytes; }, std::nullopt, kPixelKindIndexedAlpha, false},
+        {"matted greyscale as RGB with alpha",
+         [] { return Matted(docwriter::GreyMode, 8, 2, Packed).bytes; }, std::nullopt, kPixelKindRGBA, false},
+        {"matted composite cut in its transparency",
+         [] {
+             const docwriter::Written written = Matted(docwriter::RgbMode, 8, 4, Packed);
+             return docwriter::Truncate(written.bytes, written.layout.compositePlanes.at(3).row.at(300));
+         },
+         std::nullopt, std::nullopt, true},
         {"indexed as RGB", [] { return Composite(docwriter::IndexedMode, 8, 1, Packed); }, std::nullopt,
          kPixelKindRGB, false},
         {"bitmap as its bits", BitsBitmap, std::nullopt, kPixelKindBitmap, false},

@@ -163,6 +163,15 @@ Bytes ZipLayerDocument() {
     return doc.bytes();
 }
 
+// A 16-bit RGB composite whose colour is matted with white over its alpha, with a negated layer count.
+Bytes MattedDocument() {
+    docwriter::Document doc = docwriter::Rgb16(5, 3);
+    doc.addLayer({0, 0, 1, 1}).channel(0, Samples(1, 9));
+    doc.mattedComposite({Samples(15, 1), Samples(15, 2), Samples(15, 3)}, Samples(15, 4));
+    doc.composite.compression = docwriter::Packed;
+    return doc.bytes();
+}
+
 Bytes CmykDocument() {
     docwriter::Document doc = docwriter::Cmyk8(5, 3);
     doc.composite.planes = {Samples(15, 1), Samples(15, 2), Samples(15, 3), Samples(15, 4)};
@@ -220,6 +229,8 @@ std::vector<Scenario> Scenarios() {
         {"import on worker threads", WideDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
         {"import of a zip-compressed 16-bit layer to RGBA", ZipLayerDocument(), 0, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
+        {"import of a matted composite to RGBA", MattedDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
         {"CMYK to RGB", CmykDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGB); }},

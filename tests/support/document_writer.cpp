@@ -287,6 +287,9 @@ void Document::WriteResources(ByteSink& sink, Layout& layout) const {
 }
 
 void Document::WriteLayerSection(ByteSink& sink, Layout& layout) const {
+    if (negateLayerCount_ && !layerCount_ && layers_.empty()) {
+        throw std::logic_error("docwriter: a negated layer count needs a layer");
+    }
     const bool layersInInfo = !layerBlock_ && (!layers_.empty() || layerCount_);
     const bool hasBlocks = !taggedBlocks_.empty() || globalMaskInfo.Edited();
     const bool hasLayerInfo = layersInInfo || layerInfo.Edited() || hasBlocks;
@@ -311,7 +314,8 @@ void Document::WriteLayers(ByteSink& sink, Layout& layout) const {
         throw std::length_error("docwriter: more layers than the layer count can say");
     }
     layout.layerCount = sink.size();
-    sink.U16(static_cast<std::uint16_t>(layerCount_.value_or(static_cast<std::int16_t>(layers_.size()))));
+    const auto layers = static_cast<std::int16_t>(layers_.size());
+    sink.U16(static_cast<std::uint16_t>(layerCount_.value_or(negateLayerCount_ ? -layers : layers)));
     layout.layers.resize(layers_.size());
     std::vector<std::vector<Bytes>> channelData;
     channelData.reserve(layers_.size());

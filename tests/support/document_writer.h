@@ -348,6 +348,14 @@ public:
     // Layer count field instead of the number of layers (e.g. -3, -32768); writes the layer info
     // even without layers.
     Document& layerCount(std::int16_t value);
+    // The layer count written negated, as the editor writes it when the composite's first channel
+    // after its colours is its transparency; a count of no layers has no sign, so a layer is needed.
+    // A layerCount() value is written as it is instead.
+    Document& negateLayerCount(bool on = true);
+    // The composite made from straight colour planes and an alpha plane at depth 8 or 16, as the
+    // editor stores it: each colour matted with white, round(c * alpha + (1 - alpha)) on the
+    // document's grid with halves to even, then the alpha; the layer count is negated.
+    Document& mattedComposite(const std::vector<Plane>& colours, const Plane& alpha);
 
     // Appends a tagged block after the global mask info.
     TaggedBlock& taggedBlock(std::string_view key, Bytes data);
@@ -393,6 +401,7 @@ private:
     std::optional<std::int32_t> guideCount_;
     std::deque<Layer> layers_;
     std::optional<std::int16_t> layerCount_;
+    bool negateLayerCount_ = false;
     std::deque<TaggedBlock> taggedBlocks_;
     std::optional<std::size_t> layerBlock_;  // the tagged block that holds the layers
 };

@@ -546,6 +546,32 @@ TEST(DocumentWriter, LayerCountAndLayerInfoEdits) {
     EXPECT_EQ(From(lying.bytes(), 34), Join({Be32(9), Be32(10), Be16(0), {1, 2, 3}, Be16(Raw)}));
 }
 
+TEST(DocumentWriter, MattedCompositeIsColourOverWhiteThenAlphaWithANegatedCount) {
+    Document grey = Grey(5, 1);
+    grey.addLayer({0, 0, 1, 1}).channel(0, Bytes{1});
+    grey.mattedComposite({Bytes{0, 100, 200, 255, 0}}, Bytes{0, 255, 100, 128, 128});
+    Written written = grey.write();
+    EXPECT_EQ(Slice(written.bytes, written.layout.layerCount, written.layout.layerCount + 2), Be16(0xFFFF));
+    EXPECT_EQ(From(written.bytes, written.layout.composite),
+              Join({Be16(Raw), {255, 100, 233, 255, 127}, {0, 255, 100, 128, 128}}));
+
+    // At 16 bits, with the layers in their block, where the count is written.
+    Document deep = Grey(3, 1, 16);
+    deep.layersInBlock("Ly16");
+    deep.addLayer({0, 0, 1, 1}).channel(0, {7});
+    deep.addLayer({0, 0, 1, 1}).channel(0, {8});
+    deep.mattedComposite({Plane{1000, 0, 65535}}, Plane{30000, 32768, 1});
+    written = deep.write();
+    EXPECT_EQ(Slice(written.bytes, written.layout.layerCount, written.layout.layerCount + 2), Be16(0xFFFE));
+    EXPECT_EQ(From(written.bytes, written.layout.composite),
+              Join({Be16(Raw), Be16(35993), Be16(32767), Be16(65535), Be16(30000), Be16(32768), Be16(1)}));
+
+    // A count given is written as it is.
+    grey.layerCount(1);
+    written = grey.write();
+    EXPECT_EQ(Slice(written.bytes, written.layout.layerCount, written.layout.layerCount + 2), Be16(1));
+}
+
 TEST(DocumentWriter, CompositePlanesShareOneWordAndOneTable) {
     Document packed = Rgb8(3, 1);
     packed.composite.planes = {Bytes{1, 1, 1}, Bytes{1, 2, 3}, Bytes{4, 4, 4}};
@@ -693,6 +719,16 @@ TEST(DocumentWriter, RefusesWhatItCannotWrite) {
              doc.bytes();
          }},
         {"colour plane of 255", [] { Indexed(1, 1).colorTable(Bytes(255), Bytes(256), Bytes(256)); }},
+        {"colour matted at depth 32",
+         [] { Grey(1, 1, 32).mattedComposite({std::vector<float>{0.5f}}, std::vector<float>{0.5f}); }},
+        {"alpha plane of the wrong size", [] { Grey(2, 1).mattedComposite({Bytes{1, 2}}, Bytes{1}); }},
+        {"colour above the depth", [] { Grey(1, 1).mattedComposite({Plane{256}}, Bytes{1}); }},
+        {"a negated count without layers",
+         [] {
+             Document doc = Grey(1, 1);
+             doc.mattedComposite({Bytes{1}}, Bytes{1});
+             doc.bytes();
+         }},
     };
     for (const auto& [what, write] : cases) {
         EXPECT_ANY_THROW(write()) << what;
