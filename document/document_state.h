@@ -59,7 +59,8 @@ struct LayerRecord {
     std::uint8_t hasUnicodeName;
     char unicodeName[kMaxUnicodeNameBytes];  // UTF-8, NUL-terminated
     // The mask data beyond its first rectangle.
-    std::uint8_t maskFlags;  // the first flags byte as stored
+    std::uint8_t hasMaskData;  // its first rectangle, default colour and flags were read
+    std::uint8_t maskFlags;    // the first flags byte as stored
     std::uint8_t hasSecondMask;
     std::uint8_t secondMaskFlags;
     std::uint8_t secondMaskDefaultColor;
@@ -71,6 +72,9 @@ struct LayerRecord {
     std::uint8_t userDensity;
     std::uint8_t hasVectorDensity;
     std::uint8_t vectorDensity;
+    // For the composite made from the layers.
+    std::uint8_t clippingByte;  // as stored: only 1 clips
+    std::uint8_t shown;         // `visible`, unless the layer selection shows or hides the layer
 };
 
 struct DocumentState {

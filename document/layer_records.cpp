@@ -71,8 +71,10 @@ ZelResult ReadBlendFields(LayerRecord& record) noexcept {
     if (result != kZelOk) return result;
     record.opacity = bytes[0];
     record.clipping = bytes[1] != 0 ? 1 : 0;
+    record.clippingByte = bytes[1];
     record.transparencyProtected = bytes[2] & 1;
     record.visible = (bytes[2] & 2) == 0 ? 1 : 0;
+    record.shown = record.visible;
     return kZelOk;
 }
 

@@ -64,6 +64,7 @@ void ReadParameters(LayerRecord& record, Fields& fields) noexcept {
 
 void ReadMaskFields(LayerRecord& record, const std::uint8_t* bytes, std::int32_t count, std::uint32_t length) noexcept {
     const Rect32 first = RectangleAt(bytes);
+    record.hasMaskData = 1;
     record.maskTop = first.top;
     record.maskLeft = first.left;
     record.maskBottom = first.bottom;
