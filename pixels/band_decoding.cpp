@@ -62,7 +62,7 @@ public:
         if (channel.table == nullptr) {
             offset_ = static_cast<std::int64_t>(row) * channel.rawBytes;
         } else {
-            for (; row_ < row; ++row_) offset_ += StoredBytesOf(channel, row_);
+            for (; row_ < row; ++row_) offset_ += StoredRowCount(channel.table, row_);
         }
         row_ = row;
     }
@@ -182,7 +182,7 @@ bool BandDecoder::PlanComposite() noexcept {
     channel.width = document_.decodeColumns;
     channel.rawBytes = static_cast<std::int32_t>(StoredRowBytes(document_.bitDepth, channel.width));
     channel.firstRowAt = std::int64_t{source_.dataStart} + 2 + tableBytes;
-    // Each of these channels has its place, so that they are channels_[0] to channels_[unmatted_].
+    // Un-matted channels all have their place in the pixel: they are channels_[0] to channels_[unmatted_].
     unmatted_ = UnmattedColors(document_, layout_);
     for (std::int32_t i = 0; i < used; ++i) {
         channel.table = hasTable ? tables_.Bytes() + 2 * static_cast<std::size_t>(imageRows) * i : nullptr;
