@@ -87,6 +87,7 @@ struct DocumentState {
     std::uint8_t* colorTable;  // 768 bytes, entry i at 3i (red), 3i+1 (green), 3i+2 (blue)
     double resolution;
     std::uint8_t storesComposite;  // 0 when the document says its composite is not its own
+    std::uint8_t composeLayers;    // the composite is made from the layers, as the selection or the document asks
     std::int16_t compression;
     std::int16_t layerCount;
     // 1 when the layer info that holds the layers stores its count negated: the composite's first

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "compose/compositor.h"
 #include "document/current_stream.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
@@ -68,22 +69,40 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
     return 0;
 }
 
-// The composite image: one compression word and one table for all channels, rows channel after channel;
-// colours matted with white are read row by row beside their transparency.
+// The stored bytes of the composite's first `channels` channels, which its table or raw rows say.
+std::int64_t ChannelsBytes(const DocumentState& document, const RowSource& rows, std::int32_t channels) noexcept {
+    const std::int64_t storedRows = std::int64_t{document.decodeRows} * channels;
+    if (rows.table == nullptr) return storedRows * StoredRowBytes(document.bitDepth, document.decodeColumns);
+    std::int64_t bytes = 0;
+    for (std::int64_t r = 0; r < storedRows; ++r) bytes += StoredRowCount(rows.table, static_cast<std::int32_t>(r));
+    return bytes;
+}
+
+// The composite image from channel `first` on: one compression word and one table for all channels, rows
+// channel after channel; colours matted with white are read row by row beside their transparency.
 ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, const DeliveredLayout& layout,
-                          const ImageSource& source) noexcept {
+                          const ImageSource& source, std::int32_t first) noexcept {
     const std::int32_t used = CompositeChannelsRead(layout, source.channels);
-    if (used == 0) return 0;
+    if (used <= first) return 0;
     TableBlock tables(document.memoryBlocks);
     RowSource rows{};
     ZelResult result =
         ReadChannelHead(document, tables, source.tableBytes, document.decodeRows * source.channels, std::nullopt, &rows);
     const std::uint8_t* const table = rows.table;
-    std::int32_t i = 0;
-    const std::int32_t unmatted = UnmattedColors(document, layout);
+    std::int32_t i = first;
+    const std::int32_t unmatted = first == 0 ? UnmattedColors(document, layout) : 0;
     if (result == 0 && unmatted > 0) {
         result = DecodeUnmattedChannels(document, frame, layout, rows, unmatted);
         i = unmatted + 1;
+    }
+    if (result == 0 && first > 0) {
+        std::int32_t position = 0;
+        result = GetStreamPosition(&position);
+        std::int32_t channelStart = 0;
+        if (result == 0 && !CheckedPosition(position, ChannelsBytes(document, rows, first), &channelStart)) {
+            result = kZelErr_ReadFailed;
+        }
+        if (result == 0) result = SetStreamPosition(channelStart);
     }
     for (; result == 0 && i < used; ++i) {
         if (table != nullptr) rows.table = table + 2 * static_cast<std::size_t>(document.decodeRows) * i;
@@ -161,8 +180,17 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
     if (pixels == nullptr) return kZelErr_NoMemory;
 
     RowClearing clearing(layout, pixels);
-    const PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
-                           document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
+    PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
+                     document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
+    if (source.layer == nullptr && document.composeLayers != 0) {
+        // The compositor clears and writes every row; the stored composite's further channels follow.
+        result = ComposeLayers(document, layout, frame);
+        frame.clearing = nullptr;
+        if (result == 0) result = SetStreamPosition(source.dataStart);
+        if (result == 0) result = DecodeComposite(document, frame, layout, source, ComposedChannels(document));
+        blocks->UnlockBlock(*imageBlock);
+        return result;
+    }
     const BandDecoding bands = DecodeInBands(document, layout, frame, source);
     if (bands == BandDecoding::Decoded) {
         blocks->UnlockBlock(*imageBlock);
@@ -175,7 +203,7 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
     }
     if (result == 0) {
         result = source.layer != nullptr ? DecodeLayer(document, frame, layout, source)
-                                         : DecodeComposite(document, frame, layout, source);
+                                         : DecodeComposite(document, frame, layout, source, 0);
     }
     clearing.Finish();
     blocks->UnlockBlock(*imageBlock);
