@@ -93,22 +93,21 @@ TEST(ReferenceModel, NormalLayerWithOpacityAndFill) {
         Document document;
         Levels expected;
     };
-    const Rect one = kOne;
-    auto over = [&](std::uint16_t depth, Levels backdrop, LayerRecord layer) {
-        return Doc(ColourModel::Grey, depth, 1, {Flat(one, backdrop), std::move(layer)});
+    auto over = [](std::uint16_t depth, Levels backdrop, LayerRecord layer) {
+        return Doc(ColourModel::Grey, depth, 1, {Flat(kOne, backdrop), std::move(layer)});
     };
     LayerRecord light;
-    light.bounds = one;
+    light.bounds = kOne;
     light.channels = {LightChannel(0, 0.75f), LightChannel(kTransparency, 0.5f)};
     const Case cases[] = {
         // αs = 128/255 over nothing: the colour as stored, the alpha the opacity.
-        {"over transparent", Grey(1, {With(Flat(one, {200}), "norm", 128)}), {200, 128}},
+        {"over transparent", Grey(1, {With(Flat(kOne, {200}), "norm", 128)}), {200, 128}},
         // αs = 230/255 · 204/255 = 0.7213; 0.7213 · 200 + 0.2787 · 10 = 147.10
-        {"fill over opaque", over(8, {10}, With(Flat(one, {200}, 230), "norm", 255, 204)), {147, 255}},
+        {"fill over opaque", over(8, {10}, With(Flat(kOne, {200}, 230), "norm", 255, 204)), {147, 255}},
         // αs = 230/255 · 128/255 · 204/255 = 0.3621; 0.3621 · 200 + 0.6379 · 10 = 78.82
-        {"opacity and fill", over(8, {10}, With(Flat(one, {200}, 230), "norm", 128, 204)), {79, 255}},
+        {"opacity and fill", over(8, {10}, With(Flat(kOne, {200}, 230), "norm", 128, 204)), {79, 255}},
         // αs = 60000/65535 · 128/255 · 204/255 = 0.3676; 0.3676 · 50000 + 0.6324 · 1000 = 19014.98
-        {"16 bits", over(16, {1000}, With(Flat(one, {50000}, 60000), "norm", 128, 204)), {19015, 65535}},
+        {"16 bits", over(16, {1000}, With(Flat(kOne, {50000}, 60000), "norm", 128, 204)), {19015, 65535}},
         // Light levels enter as they are: 0.75 · 65535 = 49151.25; 0.5 · 65535 = 32767.5, to even.
         {"32 bits", Doc(ColourModel::Grey, 32, 1, {light}), {49151, 32768}},
     };

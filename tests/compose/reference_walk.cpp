@@ -35,6 +35,7 @@ void PixelWalk::DrawLevel(const std::vector<Node>& level, Pixel& canvas, const P
     }
 }
 
+// Also a clipped element with no base below it: it draws as an ordinary one, knockout included.
 void PixelWalk::DrawAlone(const Node& node, Pixel& canvas, const Pixel& start) const {
     if (node.group) {
         DrawGroup(node, canvas);
@@ -52,6 +53,7 @@ void PixelWalk::DrawGroup(const Node& group, Pixel& canvas) const {
     if (kind == BlendKind::PassThrough && record.fill == 255) {
         const Pixel before = canvas;
         DrawLevel(group.children, canvas, before);
+        // At k = 1 the layers' result stands; at 0 nothing was drawn, and the levels from before do.
         const double k = Opacity(record) * mask;
         if (k == 0) {
             canvas = before;
