@@ -12,9 +12,8 @@
 
 namespace composeref {
 
-// Channel ids besides the colours 0 .. colours - 1.
-inline constexpr std::int16_t kTransparency = -1;
-inline constexpr std::int16_t kUserMask = -2;
+// Channel ids besides the colours 0 .. colours - 1 and the writer's docwriter::Transparency (-1)
+// and docwriter::UserMask (-2).
 inline constexpr std::int16_t kSecondMask = -3;
 
 // Bits of a mask's flags byte that change its value (bit 0, relative, changes nothing here).

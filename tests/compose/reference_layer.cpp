@@ -33,7 +33,7 @@ std::optional<LayerSample> SampleLayer(const Grid& grid, const LayerRecord& laye
         if (channel == nullptr) return std::nullopt;
         sample.colour[c] = StoredValue(grid, *channel, index);
     }
-    if (const LayerChannel* transparency = FindChannel(layer, kTransparency)) {
+    if (const LayerChannel* transparency = FindChannel(layer, docwriter::Transparency)) {
         sample.shape = StoredValue(grid, *transparency, index);
     }
     return sample;

@@ -25,7 +25,7 @@ std::optional<AppliedMask> MaskOf(const LayerRecord& layer) {
     if (!layer.mask) return std::nullopt;
     const MaskData& data = *layer.mask;
     const bool fromOtherData = (data.flags & kMaskFromOtherData) != 0 || second != nullptr;
-    return AppliedMask{data.rect, data.defaultColor, data.flags, FindChannel(layer, kUserMask),
+    return AppliedMask{data.rect, data.defaultColor, data.flags, FindChannel(layer, docwriter::UserMask),
                        fromOtherData ? layer.vectorDensity : layer.userDensity};
 }
 

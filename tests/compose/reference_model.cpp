@@ -18,8 +18,8 @@ void Require(bool holds, const std::string& what) {
 
 // The rectangle a channel's samples cover; none for channels the compositor never reads by position.
 std::optional<docwriter::Rect> CoveredRect(const LayerRecord& layer, std::int16_t id) {
-    if (id >= kTransparency) return layer.bounds;
-    if (id == kUserMask && layer.mask) return layer.mask->rect;
+    if (id >= docwriter::Transparency) return layer.bounds;
+    if (id == docwriter::UserMask && layer.mask) return layer.mask->rect;
     if (id == kSecondMask && layer.secondMask) return layer.secondMask->rect;
     return std::nullopt;
 }

@@ -29,7 +29,7 @@ LayerRecord Flat(Rect bounds, const Levels& colour, std::optional<std::uint16_t>
     for (std::size_t c = 0; c < colour.size(); ++c) {
         layer.channels.push_back(ChannelOf(static_cast<std::int16_t>(c), Levels(pixels, colour[c])));
     }
-    if (transparency) layer.channels.push_back(ChannelOf(kTransparency, Levels(pixels, *transparency)));
+    if (transparency) layer.channels.push_back(ChannelOf(docwriter::Transparency, Levels(pixels, *transparency)));
     return layer;
 }
 
@@ -38,7 +38,7 @@ LayerRecord GreyRow(Rect bounds, Levels grey, std::optional<Levels> transparency
     LayerRecord layer;
     layer.bounds = bounds;
     layer.channels.push_back(ChannelOf(0, std::move(grey)));
-    if (transparency) layer.channels.push_back(ChannelOf(kTransparency, std::move(*transparency)));
+    if (transparency) layer.channels.push_back(ChannelOf(docwriter::Transparency, std::move(*transparency)));
     return layer;
 }
 
@@ -98,7 +98,7 @@ TEST(ReferenceModel, NormalLayerWithOpacityAndFill) {
     };
     LayerRecord light;
     light.bounds = kOne;
-    light.channels = {LightChannel(0, 0.75f), LightChannel(kTransparency, 0.5f)};
+    light.channels = {LightChannel(0, 0.75f), LightChannel(docwriter::Transparency, 0.5f)};
     const Case cases[] = {
         // αs = 128/255 over nothing: the colour as stored, the alpha the opacity.
         {"over transparent", Grey(1, {With(Flat(kOne, {200}), "norm", 128)}), {200, 128}},
@@ -210,7 +210,7 @@ TEST(ReferenceModel, MaskWithInversionAndDensity) {
     // 1 - (64/255) · (128/255) = 0.8740 -> 222.87; outside, 1 - 128/255 -> 127.
     LayerRecord user = bare;
     user.mask = MaskData{kOne, 255, kMaskInverted};
-    user.channels.push_back(ChannelOf(kUserMask, {64}));
+    user.channels.push_back(ChannelOf(docwriter::UserMask, {64}));
     user.userDensity = 128;
     user.vectorDensity = 0;
     // The same mask rendered from other data takes the vector density: 0 leaves no mask at all.
@@ -284,7 +284,7 @@ TEST(ReferenceModel, RefusesRecordsThatDoNotFit) {
     light.channels[0] = LightChannel(0, 0.5f);
     LayerRecord masked = Flat(kOne, {1});
     masked.mask = MaskData{{0, 0, 2, 2}, 0, 0};
-    masked.channels.push_back(ChannelOf(kUserMask, {1}));
+    masked.channels.push_back(ChannelOf(docwriter::UserMask, {1}));
     const Case cases[] = {
         {"depth", Doc(ColourModel::Grey, 12, 1, {Flat(kOne, {1})})},
         {"blend key", Grey(1, {With(Flat(kOne, {1}), "no")})},
