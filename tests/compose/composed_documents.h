@@ -1,0 +1,22 @@
+// Documents the writer builds from the reference compositor's input, and what their import must deliver.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/compose/reference_input.h"
+#include "tests/e2e/reference_model.h"
+#include "tests/support/document_writer.h"
+
+namespace composetest {
+
+// The document as the writer stores it: its layers, every channel stored with `compression`; a
+// composite channel for the transparency after the colours with the layer count negated; resource 1057
+// saying the document stores no composite of its own, so that an import composes its layers; and a
+// stored composite that is white and transparent, which no import may deliver.
+docwriter::Document Written(const composeref::Document& document, std::uint16_t compression = docwriter::Raw);
+
+// The composite the import delivers, as a stored composite of the reference's planes would be delivered:
+// the reference's composite with its alpha, or matted with white without it.
+e2e::Source DeliveredComposite(const composeref::Document& document, bool withAlpha);
+
+}  // namespace composetest
