@@ -120,19 +120,16 @@ private:
     bool alphaDelivered_ = false;
 };
 
-// A blending range entry's weight of v (0..255): 0 below black-low, rising to 1 at black-high, 1 up to
-// white-low, falling to 0 at white-high, 0 above; where the two ramps overlap the white ramp's value
-// stands, and a ramp of no width is a step.
+// A blending range entry's weight of v (0..255): 0 below black-low and above white-high; between them the
+// white ramp's value where v is on it (where the ramps overlap too), else the black ramp's, else 1. A ramp of
+// no width is a step.
 double RangeWeight(const std::uint8_t* entry, double v) noexcept {
     const double blackLow = entry[0];
     const double blackHigh = entry[1];
     const double whiteLow = entry[2];
     const double whiteHigh = entry[3];
-    if (v > whiteLow) {
-        if (v > whiteHigh) return 0;
-        return (whiteHigh - v) / (whiteHigh - whiteLow);
-    }
-    if (v < blackLow) return 0;
+    if (v < blackLow || v > whiteHigh) return 0;
+    if (v > whiteLow) return (whiteHigh - v) / (whiteHigh - whiteLow);
     if (v < blackHigh) return (v - blackLow) / (blackHigh - blackLow);
     return 1;
 }
@@ -412,7 +409,7 @@ void Compositor::PushBase(Worker& worker, std::int32_t band, const CompositionSt
         double* const row = CanvasRow(worker, canvasIndex, y - first) + static_cast<std::int64_t>(x0) * stride;
         for (std::int32_t p = 0; p < x1 - x0; ++p) {
             for (int c = 0; c < colours; ++c) row[p * stride + c] = worker.colour[p * colours + c];
-            row[p * stride + colours] = worker.coverage[p] * fill;
+            row[p * stride + colours] = format_.Round(worker.coverage[p] * fill);
         }
     }
 }
@@ -537,7 +534,7 @@ void Compositor::Execute(Worker& worker, std::int32_t band, const CompositionSte
                 double* const canvas = CanvasRow(worker, worker.depth - 1, row);
                 for (std::int32_t p = 0; p < width_; ++p) {
                     double& alpha = canvas[p * format_.Stride() + format_.colours];
-                    alpha = alpha * mask[p];
+                    alpha = format_.Round(alpha * mask[p]);
                 }
             });
             break;

@@ -17,10 +17,11 @@ constexpr std::uint8_t kMaskDisabled = 2;
 constexpr std::uint8_t kMaskInverted = 4;
 constexpr std::uint8_t kMaskFromOtherData = 8;
 
-// The entry of the record's first channel with this id among those it stores; -1 when none.
+// The entry of the record's channel with this id among those it stores, the last of them as in the layer
+// import, where a later channel overwrites an earlier one; -1 when none.
 std::int32_t EntryOf(const LayerRecord& layer, std::int32_t id) noexcept {
     const int stored = std::min<int>(layer.channelCount, kMaxStoredChannels);
-    for (int i = 0; i < stored; ++i) {
+    for (int i = stored - 1; i >= 0; --i) {
         if (layer.channelIds[i] == id) return i;
     }
     return -1;

@@ -8,7 +8,10 @@ namespace {
 // to even, as the default rounding mode rounds: what std::nearbyint gives, without a library call.
 constexpr double kRounder = 6755399441055744.0;
 
-bool FoldsColour(const Drawing& drawing) noexcept { return drawing.layerFill && FoldsFill(drawing.mode); }
+// At full fill nothing is folded: the fold would only move the colour by a rounding error.
+bool FoldsColour(const Drawing& drawing) noexcept {
+    return drawing.layerFill && drawing.fill < 1 && FoldsFill(drawing.mode);
+}
 
 // The source's alpha factor: a special mode's layer fill went into its colour instead.
 double AlphaFactor(const Drawing& drawing) noexcept {
@@ -136,6 +139,10 @@ void Ease(const RowFormat& format, const double* before, double* after, const do
         if (kk == 1) continue;
         const double* const b = before + p * stride;
         double* const a = after + p * stride;
+        if (kk == 0) {
+            for (int c = 0; c <= colours; ++c) a[c] = b[c];
+            continue;
+        }
         const double alpha = b[colours] + (a[colours] - b[colours]) * kk;
         for (int c = 0; c < colours; ++c) {
             const double p0 = b[c] * b[colours];
