@@ -30,7 +30,10 @@ constexpr int kZipRequests = kMostWorkers;
 constexpr std::int64_t kCanvasBudget = 2 << 20;
 constexpr std::int64_t kMostBandRows = 64;
 // Below this many pixels the threads' start costs more than they save.
-constexpr std::int64_t kSmallestThreadedImage = 256 * 1024;
+constexpr std::int64_t kSmallestThreadedImage = 64 * 1024;
+// The workers' memory together stays within this, or half the image block when that is more: deeply nested
+// groups take fewer workers rather than more memory.
+constexpr std::int64_t kWorkspaceBudget = 8 << 20;
 // The zip streams read pieces as large as this share of their memory allows.
 constexpr std::int64_t kZipPieceBudget = 4 << 20;
 
@@ -66,7 +69,8 @@ private:
     };
 
     void ChooseBands(int workers) noexcept;
-    ZelResult ObtainMemory(int workers) noexcept;
+    // The shared levels and each worker's memory; fewer workers where theirs would pass the budget.
+    ZelResult ObtainMemory(int& workers) noexcept;
     ZelResult StartZipStreams() noexcept;
     void Fail(ZelResult result) noexcept;
     bool Failed() const noexcept { return result_.load() != kZelOk; }
@@ -149,7 +153,7 @@ void Compositor::ChooseBands(int workers) noexcept {
     bands_.count = static_cast<std::int32_t>((std::int64_t{document_.rowCount} + rows - 1) / rows);
 }
 
-ZelResult Compositor::ObtainMemory(int workers) noexcept {
+ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     // The sample values of every level, shared by the workers.
     if (document_.bitDepth != 32) {
         const auto levels = static_cast<std::int32_t>(format_.top) + 1;
@@ -168,7 +172,9 @@ ZelResult Compositor::ObtainMemory(int workers) noexcept {
     const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours * 4;
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
                                    kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
-    if (perWorker > kLargestSize / workers) return kZelErr_NoMemory;
+    if (perWorker > kLargestSize) return kZelErr_NoMemory;
+    const std::int64_t budget = std::max<std::int64_t>(kWorkspaceBudget, std::int64_t{layout_.rows} * layout_.rowBytes / 2);
+    workers = static_cast<int>(std::clamp<std::int64_t>(budget / perWorker, 1, workers));
     if (memory_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(perWorker * workers)) != kZelOk) {
         return kZelErr_NoMemory;
     }

@@ -51,6 +51,29 @@ Imported ImportTest::ImportFrom(IZelUnknown* storage, std::optional<std::int32_t
     return imported;
 }
 
+Imported ImportTest::ImportSelected(const docwriter::Bytes& bytes,
+                                    const std::function<void(IZelPropertyBag*)>& select,
+                                    std::optional<std::int32_t> target) {
+    Imported imported;
+    IZelReader* reader = Create<IZelReader>(zel_id::kReader);
+    if (reader == nullptr) {
+        ADD_FAILURE() << "no reader";
+        return imported;
+    }
+    IZelUnknown* storage = host.NewMemoryStorage(bytes);
+    imported.result = reader->SetStorage(storage);
+    storage->Release();
+    hostapp::PropertyBag* selection = host.NewBag();
+    select(selection);
+    if (imported.result == 0) imported.result = reader->SelectLayer(selection);
+    selection->Release();
+    if (imported.result == 0) imported = ReadInto(reader, target);
+    reader->Release();
+    EXPECT_TRUE(host.Clean()) << host.Describe();
+    EXPECT_EQ(module.canUnloadNow(), 0);
+    return imported;
+}
+
 void ImportTest::ExpectDelivered(const docwriter::Bytes& bytes, std::optional<std::int32_t> layer,
                                  const Source& source, std::optional<std::int32_t> target,
                                  const Delivered& delivered) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ protected:
     // named, ReadIntoReceptor into a sink that asks for `target` when one is given. Afterwards the
     // reader and the sink are released and nothing may be left.
     Imported ImportFrom(IZelUnknown* storage, std::optional<std::int32_t> layer, std::optional<std::int32_t> target);
+    // The same with a selection dictionary that `select` fills.
+    Imported ImportSelected(const docwriter::Bytes& bytes, const std::function<void(IZelPropertyBag*)>& select,
+                            std::optional<std::int32_t> target);
     Imported Import(const docwriter::Bytes& bytes, std::optional<std::int32_t> layer,
                     std::optional<std::int32_t> target) {
         return ImportFrom(host.NewMemoryStorage(bytes), layer, target);
