@@ -63,11 +63,11 @@ void WriteLayer(docwriter::Document& written, const composeref::LayerRecord& lay
 
 }  // namespace
 
-docwriter::Document Written(const composeref::Document& document, std::uint16_t compression) {
+docwriter::Document Written(const composeref::Document& document, std::uint16_t compression, bool storesComposite) {
     const int colours = composeref::Colours(document.model);
     docwriter::Document written(ModeOf(document.model), document.depth, document.width, document.height,
                                 static_cast<std::uint16_t>(colours + 1));
-    written.versionInfo(false);
+    written.versionInfo(storesComposite);
     for (const composeref::LayerRecord& layer : document.layers) WriteLayer(written, layer, compression);
     if (!document.layers.empty()) written.negateLayerCount();
     const std::size_t pixels = std::size_t{document.width} * document.height;

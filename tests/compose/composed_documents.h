@@ -11,9 +11,10 @@ namespace composetest {
 
 // The document as the writer stores it: its layers, every channel stored with `compression`; a
 // composite channel for the transparency after the colours with the layer count negated; resource 1057
-// saying the document stores no composite of its own, so that an import composes its layers; and a
-// stored composite that is white and transparent, which no import may deliver.
-docwriter::Document Written(const composeref::Document& document, std::uint16_t compression = docwriter::Raw);
+// saying the document stores no composite of its own (so that an import composes its layers), or that it
+// does; and a stored composite that is white and transparent, which a composing import never delivers.
+docwriter::Document Written(const composeref::Document& document, std::uint16_t compression = docwriter::Raw,
+                            bool storesComposite = false);
 
 // The composite the import delivers, as a stored composite of the reference's planes would be delivered:
 // the reference's composite with its alpha, or matted with white without it.

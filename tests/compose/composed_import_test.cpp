@@ -404,5 +404,89 @@ TEST_F(ComposedImportTest, ThirtyTwoBitLayersInNormalMode) {
     }
 }
 
+// The selection asks for the layers' composite, or shows and hides layers in it.
+class ComposedSelectionTest : public ComposedImportTest {
+protected:
+    static composeref::Document ThreeLayers() {
+        composeref::Document document{ColourModel::Rgb, 8, 8, 6, {}};
+        document.layers.push_back(Pixels(document, Rect{0, 0, 6, 8}, 1));
+        document.layers.push_back(Pixels(document, Rect{1, 1, 5, 7}, 2));
+        document.layers.back().visible = false;
+        document.layers.push_back(Pixels(document, Rect{0, 2, 6, 8}, 3));
+        document.layers.back().blendKey = "mul ";
+        return document;
+    }
+    static void Compose(IZelPropertyBag* selection) {
+        const std::int32_t on = 1;
+        selection->PutValue(kZelValueInt32, &on, sizeof on, "kZelSelectorKey_composeLayers");
+    }
+    static std::function<void(IZelPropertyBag*)> Visibility(docwriter::Bytes shown) {
+        return [shown](IZelPropertyBag* selection) {
+            selection->PutValue(kZelValueBytes, shown.data(), static_cast<std::int32_t>(shown.size()),
+                                "kZelSelectorKey_layerVisibility");
+        };
+    }
+    void ExpectSelected(const docwriter::Bytes& bytes, const std::function<void(IZelPropertyBag*)>& select,
+                        const composeref::Document& expected) {
+        const e2e::Imported imported = ImportSelected(bytes, select, 1);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(e2e::CompareWithReference(imported.image, DeliveredComposite(expected, true), {1, 4}), "");
+    }
+};
+
+TEST_F(ComposedSelectionTest, ComposesADocumentThatStoresItsOwnCompositeOnlyWhenAsked) {
+    const composeref::Document document = ThreeLayers();
+    const docwriter::Bytes bytes = Written(document, docwriter::Raw, true).bytes();
+    const e2e::Imported stored = Import(bytes, std::nullopt, 1);
+    ASSERT_EQ(stored.result, 0);
+    docwriter::Bytes white(8 * 6 * 4, 255);
+    for (std::size_t i = 3; i < white.size(); i += 4) white[i] = 0;
+    EXPECT_EQ(stored.image.bytes, white) << "the stored composite: white, transparent";
+    ExpectSelected(bytes, Compose, document);
+}
+
+TEST_F(ComposedSelectionTest, ShowsAndHidesLayersAsTheirFlagsWouldHaveThem) {
+    const composeref::Document document = ThreeLayers();
+    const docwriter::Bytes bytes = Written(document, docwriter::Raw, true).bytes();
+    struct Case {
+        const char* what;
+        docwriter::Bytes shown;
+        std::vector<bool> visible;  // what the same document's flags would say
+    };
+    const Case cases[] = {
+        {"every layer shown", {1, 1, 1}, {true, true, true}},
+        {"the bottom hidden, the hidden one shown", {0, 1, 1}, {false, true, true}},
+        {"other bytes and missing bytes leave the flags", {2}, {true, false, true}},
+        {"bytes beyond the layers are not read", {1, 1, 0, 0, 0}, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        composeref::Document flagged = document;
+        for (std::size_t k = 0; k < flagged.layers.size(); ++k) flagged.layers[k].visible = c.visible[k];
+        ExpectSelected(bytes, Visibility(c.shown), flagged);
+    }
+}
+
+TEST_F(ComposedSelectionTest, ALayerIndexOrNothingToComposeKeepsTheOtherSelections) {
+    const composeref::Document document = ThreeLayers();
+    const docwriter::Bytes bytes = Written(document, docwriter::Raw, true).bytes();
+    const auto layerAndCompose = [](IZelPropertyBag* selection) {
+        Compose(selection);
+        const std::int32_t layer = 2;
+        selection->PutValue(kZelValueInt32, &layer, sizeof layer, "kZelSelectorKey_layerIndex");
+    };
+    const e2e::Imported layer = ImportSelected(bytes, layerAndCompose, std::nullopt);
+    ASSERT_EQ(layer.result, 0);
+    EXPECT_EQ(layer.image.pixels.columns, 6) << "the layer, not a composite";
+    const auto composeOff = [](IZelPropertyBag* selection) {
+        const std::int32_t off = 0;
+        selection->PutValue(kZelValueInt32, &off, sizeof off, "kZelSelectorKey_composeLayers");
+    };
+    EXPECT_EQ(ImportSelected(bytes, composeOff, std::nullopt).result, static_cast<ZelResult>(kZelErr_InvalidArgument));
+    docwriter::Document bitmap = docwriter::Bitmap(8, 2);
+    bitmap.composite.planes = {docwriter::Plane(docwriter::Bytes(16, 1))};
+    EXPECT_EQ(ImportSelected(bitmap.bytes(), Compose, std::nullopt).result, static_cast<ZelResult>(kZelErr_NotThisFormat));
+}
+
 }  // namespace
 }  // namespace composetest
