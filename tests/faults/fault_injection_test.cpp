@@ -201,6 +201,29 @@ Bytes WideDocument() {
     return doc.bytes();
 }
 
+// A document that stores no composite of its own, whose layers make it: a group with a masked layer, a
+// clipped zip layer and a knockout; wide enough, when asked, to be composed on worker threads.
+Bytes ComposedDocument(std::uint32_t width) {
+    constexpr std::uint32_t kHeight = 4;
+    docwriter::Document doc = docwriter::Rgb8(width, kHeight);
+    doc.versionInfo(false);
+    const std::size_t pixels = std::size_t{width} * kHeight;
+    const docwriter::Rect all{0, 0, static_cast<std::int32_t>(kHeight), static_cast<std::int32_t>(width)};
+    doc.addLayer(all).channel(0, Samples(pixels, 1)).channel(1, Samples(pixels, 2)).channel(2, Samples(pixels, 3));
+    doc.groupEnd();
+    docwriter::Layer& masked = doc.addLayer(all).blendMode("mul ");
+    masked.channel(docwriter::Transparency, Samples(pixels, 4), docwriter::Packed);
+    for (std::int16_t c = 0; c < 3; ++c) masked.channel(c, Samples(pixels, 5 + c), docwriter::Packed);
+    masked.userMask({1, 1, 3, 3}, Samples(4, 8)).defaultColor(100);
+    docwriter::Layer& clipped = doc.addLayer(all).clipping(1).blendMode("scrn");
+    for (std::int16_t c = 0; c < 3; ++c) clipped.channel(c, Samples(pixels, 9 + c), docwriter::Zip);
+    docwriter::Layer& knockout = doc.addLayer({0, 0, 2, 3}).knockout().opacity(150);
+    for (std::int16_t c = 0; c < 3; ++c) knockout.channel(c, Samples(6, 12 + c));
+    doc.group("Group", "pass").opacity(200);
+    doc.composite.planes = {Samples(pixels, 1), Samples(pixels, 2), Samples(pixels, 3)};
+    return doc.bytes();
+}
+
 std::vector<Scenario> Scenarios() {
     return {
         {"set-storage of an indexed document", IndexedDocument(), std::nullopt, {},
@@ -232,6 +255,10 @@ std::vector<Scenario> Scenarios() {
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
         {"import of a matted composite to RGBA", MattedDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
+        {"a composite made from the layers", ComposedDocument(5), std::nullopt, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        {"a composite made from the layers on worker threads", ComposedDocument(20000), std::nullopt, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
         {"CMYK to RGB", CmykDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGB); }},
         {"bitmap to indexed", BitmapDocument(), std::nullopt, {},
