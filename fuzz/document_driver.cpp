@@ -2,7 +2,9 @@
 // module's unload answer checked afterwards.
 #include "fuzz/document_driver.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "hostapp/host.h"
 #include "hostapp/pixel_sinks.h"
@@ -132,6 +134,9 @@ public:
             if (reader->SelectLayer(selection) == 0) ImportEach(reader);
             selection->Release();
         }
+        IZelPropertyBag* composed = ComposedSelection(count);
+        if (reader->SelectLayer(composed) == 0) ImportEach(reader);
+        composed->Release();
         ImportFinishingEarly(reader);
 
         reader->Release();
@@ -168,6 +173,18 @@ private:
             }
         }
         return kept;
+    }
+
+    // The composite made from the layers, with every third layer hidden and every third shown.
+    IZelPropertyBag* ComposedSelection(std::int32_t count) {
+        hostapp::PropertyBag* bag = host_.NewBag();
+        const std::int32_t on = 1;
+        bag->PutValue(kZelValueInt32, &on, sizeof on, "kZelSelectorKey_composeLayers");
+        std::vector<std::uint8_t> shown(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::size_t k = 0; k < shown.size(); ++k) shown[k] = static_cast<std::uint8_t>(k % 3);
+        bag->PutValue(kZelValueBytes, shown.data(), static_cast<std::int32_t>(shown.size()),
+                      "kZelSelectorKey_layerVisibility");
+        return bag;
     }
 
     void Options(IZelReader* reader) {
