@@ -1,7 +1,7 @@
 // The keys of a layer record's tagged blocks that the record holds, each read by its own function.
 #include "document/record_block_keys.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "document/big_endian.h"
 #include "document/record_blocks.h"
@@ -37,9 +37,7 @@ ZelResult ReadSection(BlockData& data, BlockTarget& target, bool primary) noexce
 }
 
 ZelResult ReadGroupSection(BlockData& data, BlockTarget& target) noexcept { return ReadSection(data, target, true); }
-ZelResult ReadLegacySection(BlockData& data, BlockTarget& target) noexcept {
-    return ReadSection(data, target, false);
-}
+ZelResult ReadLegacySection(BlockData& data, BlockTarget& target) noexcept { return ReadSection(data, target, false); }
 
 // The block's first byte, when it has one.
 ZelResult ReadFirstByte(BlockData& data, std::uint8_t* value) noexcept {
@@ -51,18 +49,20 @@ ZelResult ReadFill(BlockData& data, BlockTarget& target) noexcept {
     return ReadFirstByte(data, &target.record.fill);
 }
 
-ZelResult ReadClipsAsGroup(BlockData& data, BlockTarget& target) noexcept {
-    std::uint8_t value = target.record.clipsAsGroup;
+// A setting of one byte, on when it is not zero.
+ZelResult ReadSwitch(BlockData& data, std::uint8_t* on) noexcept {
+    std::uint8_t value = *on;
     const ZelResult result = ReadFirstByte(data, &value);
-    target.record.clipsAsGroup = value != 0 ? 1 : 0;
+    *on = value != 0 ? 1 : 0;
     return result;
 }
 
+ZelResult ReadClipsAsGroup(BlockData& data, BlockTarget& target) noexcept {
+    return ReadSwitch(data, &target.record.clipsAsGroup);
+}
+
 ZelResult ReadKnockout(BlockData& data, BlockTarget& target) noexcept {
-    std::uint8_t value = target.record.knockout;
-    const ZelResult result = ReadFirstByte(data, &value);
-    target.record.knockout = value != 0 ? 1 : 0;
-    return result;
+    return ReadSwitch(data, &target.record.knockout);
 }
 
 // A count of UTF-16 code units, then the units; the units that lie inside the block are read,
@@ -74,14 +74,14 @@ ZelResult ReadUnicodeName(BlockData& data, BlockTarget& target) noexcept {
     if (result != kZelOk) return result;
     const std::int64_t inside = (data.Length() - 4) / 2;
     const std::int64_t announced = BigEndian32At(countBytes);
-    const std::int64_t units = announced < inside ? announced : inside;
+    const std::int64_t units = std::min(announced, inside);
 
     LayerRecord& record = target.record;
     Utf8NameBuilder name(record.unicodeName, kMaxUnicodeNameBytes);
     bool wanted = true;
     for (std::int64_t done = 0; wanted && done < units;) {
         std::uint8_t bytes[2 * kNameUnitsPerRead];
-        const auto chunk = static_cast<std::int32_t>(units - done < kNameUnitsPerRead ? units - done : kNameUnitsPerRead);
+        const auto chunk = static_cast<std::int32_t>(std::min<std::int64_t>(units - done, kNameUnitsPerRead));
         result = data.Read(4 + 2 * done, bytes, 2 * chunk);
         if (result != kZelOk) return result;
         for (std::int32_t i = 0; wanted && i < chunk; ++i) wanted = name.Add(BigEndian16At(bytes + 2 * i));

@@ -92,6 +92,38 @@ Document InLayerBlock(std::uint16_t mode, std::uint16_t depth, int colors) {
     return doc;
 }
 
+// Groups as records hold them, with every record block and both mask parts: an isolated group with
+// a knockout layer and a clipping chain inside a pass-through group, a layer that clips without
+// blending as a group, a closing record without its end marker, and Unicode names with a surrogate
+// pair and an unpaired surrogate.
+Document WithGroups(std::uint16_t mode, std::uint16_t depth, int colors) {
+    Document doc = Composite(mode, depth, colors, docwriter::Raw);
+    doc.versionInfo(false);
+    auto colourLayer = [&](docwriter::Rect bounds, unsigned seed) -> docwriter::Layer& {
+        docwriter::Layer& layer = doc.addLayer(bounds);
+        const std::size_t samples = bounds.Width() * bounds.Height();
+        layer.channel(docwriter::Transparency, Pattern(samples, depth, seed), docwriter::Packed);
+        for (int c = 0; c < colors; ++c) {
+            layer.channel(static_cast<std::int16_t>(c), Pattern(samples, depth, seed + 1 + c), docwriter::Packed);
+        }
+        return layer;
+    };
+    colourLayer({0, 0, kHeight, kWidth}, 1).name("Backdrop").unicodeName(u"Backdrop \U0001F600", {0, 0});
+    doc.groupEnd();
+    doc.groupEnd();
+    colourLayer({1, 1, 4, 6}, 3).name("Knocks out").knockout().fill(128).blendMode("scrn");
+    doc.group("Isolated", "mul ").opacity(200).fill(100);
+    docwriter::Layer& base = colourLayer({0, 2, 5, 5}, 5).name("Base").fill(64);
+    base.userMask({0, 0, 2, 3}, Pattern(6, depth, 7)).userDensity(200).userFeather(1.5).vectorDensity(100);
+    base.secondMask({1, 1, 4, 4}, Pattern(9, depth, 9)).secondDefaultColor(255).secondFlags(0x04).vectorFeather(0.5);
+    colourLayer({0, 0, 3, 3}, 10).name("Clipped").clipping(1).blendMode("over");
+    colourLayer({2, 2, 5, 7}, 12).name("Clipped apart").clipping(1).clipsAsGroup(false).hidden();
+    doc.group("Pass-through", "pass", docwriter::ClosedGroup).unicodeName(u"Pass \xD800 through");
+    doc.group("Unopened", "norm");
+    colourLayer({0, 0, kHeight, kWidth}, 14).name("Legacy").sectionDivider(0, "norm", 0, "Lgrn").block("odd!", {1, 2, 3});
+    return doc;
+}
+
 struct Seed {
     std::string name;
     Document doc;
@@ -160,6 +192,9 @@ std::vector<Seed> Documents() {
     layer.channel(0, Pattern(kWidth * kHeight, 8, 2));
     layer.userMask({1, 1, 3, 3}, Pattern(4, 8, 5)).disabled();
     seeds.push_back({"grey8-disabled-mask", std::move(disabled)});
+    seeds.push_back({"rgb8-groups", WithGroups(RgbMode, 8, 3)});
+    seeds.push_back({"grey16-groups", WithGroups(GreyMode, 16, 1)});
+    seeds.push_back({"cmyk8-groups", WithGroups(CmykMode, 8, 4)});
     return seeds;
 }
 

@@ -11,6 +11,7 @@
 #include "hostapp/tool/output_file.h"
 #include "hostapp/tool/progress_line.h"
 #include "hostapp/tool/tool_error.h"
+#include "hostapp/tool/utf8_text.h"
 
 namespace imbrel_tool {
 
@@ -47,9 +48,14 @@ void RefuseToWriteTwice(const Written& written, const std::string& target) {
     }
 }
 
+// Either name matches: the Unicode one, or the 8-bit one as stored or as `info` shows it.
+bool HasName(const LayerInfo& layer, const std::string& name) {
+    return layer.unicodeName == name || layer.name == name || EightBitNameAsUtf8(layer.name) == name;
+}
+
 std::int32_t LayerNamed(const OpenedDocument& document, const std::string& name) {
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) {
-        if (document.Layer(k).name == name) return k;
+        if (HasName(document.Layer(k), name)) return k;
     }
     throw ToolError(document.Path() + ": no layer is named \"" + name + "\"");
 }
@@ -191,7 +197,7 @@ Command ConvertCommand() {
             "                      or -layerN.png)\n"
             "  --out-dir DIR       write the PNGs into DIR, named after each FILE, instead of beside it\n"
             "  --layer N           layer N (0 is the first)\n"
-            "  --layer-name NAME   the first layer of that name\n"
+            "  --layer-name NAME   the first layer of that name (its Unicode name or its 8-bit one)\n"
             "  --all-layers DIR    every layer, as DIR/STEM-layerN.png, STEM being FILE's name\n"
             "                      without its folder and extension; empty layers are skipped\n"
             "  --as KIND           the pixels asked for: native (what the plug-in proposes; RGB for\n"

@@ -25,8 +25,9 @@ int RunInfo(const CommandLine& line, std::ostream& out) {
 
 Command InfoCommand() {
     return {"info", "imbrel info FILE [--json]", "describe a document: size, mode, guides and layers",
-            "Prints the document's size, depth, colour mode, channels, resolution and guides, and a table of\n"
-            "its layers (bounds, channels, blend mode, opacity, flags, user mask, blending ranges).\n"
+            "Prints the document's size, depth, colour mode, channels, resolution, whether it stores its own\n"
+            "composite, its guides, and a table of its layers (name, bounds, channels, blend mode, opacity,\n"
+            "flags, user mask, blending ranges); a layer's Unicode name is shown when it has one.\n"
             "  --json   the same as one JSON document",
             {{"--json", false}}, RunInfo};
 }

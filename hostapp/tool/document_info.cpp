@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hostapp/tool/file_header.h"
+#include "hostapp/tool/utf8_text.h"
 
 namespace imbrel_tool {
 
@@ -20,9 +21,15 @@ DocumentInfo ReadDocumentInfo(OpenedDocument& document) {
     info.depth = header ? header->depth : composite.pixels.bitsPerSample;
     info.channels = composite.pixels.samplesPerPixel;
     info.resolution = composite.pixels.horizontalResolution;
-    info.guides = document.Guides();
+    DocumentOptions options = document.Options();
+    info.guides = std::move(options.guides);
+    info.storesComposite = options.storesComposite;
     for (std::int32_t k = 0; k < document.LayerCount(); ++k) info.layers.push_back(document.Layer(k));
     return info;
+}
+
+std::string ShownName(const LayerInfo& layer) {
+    return layer.unicodeName ? *layer.unicodeName : EightBitNameAsUtf8(layer.name);
 }
 
 std::string BlendModeText(std::uint32_t key) {

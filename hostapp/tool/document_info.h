@@ -17,12 +17,15 @@ struct DocumentInfo {
     std::int32_t depth = 0;     // bits per sample as stored
     std::int32_t channels = 0;  // of the composite image
     std::int32_t resolution = 0;  // pixels per inch, whole
+    bool storesComposite = true;  // the document's own, or one it says is not
     std::vector<Guide> guides;
     std::vector<LayerInfo> layers;
 };
 
 DocumentInfo ReadDocumentInfo(OpenedDocument& document);
 
+// The name a person sees: the Unicode name when the layer has one, else the 8-bit name, as UTF-8.
+std::string ShownName(const LayerInfo& layer);
 // The four characters of a blend mode key; bytes that are not printable appear as '?'.
 std::string BlendModeText(std::uint32_t key);
 // "vertical", "horizontal", or "direction N".

@@ -1,6 +1,7 @@
 // `info --json` for scripts: the same report as one JSON document.
 #include "hostapp/tool/document_info.h"
 #include "hostapp/tool/json_writer.h"
+#include "hostapp/tool/utf8_text.h"
 
 namespace imbrel_tool {
 
@@ -44,7 +45,13 @@ void WriteLayer(JsonWriter& json, const LayerInfo& layer) {
     json.Key("index");
     json.Integer(layer.index);
     json.Key("name");
-    json.String(layer.name);
+    json.String(EightBitNameAsUtf8(layer.name));
+    json.Key("unicodeName");
+    if (layer.unicodeName) {
+        json.String(*layer.unicodeName);
+    } else {
+        json.Null();
+    }
     WriteBounds(json, "bounds", layer.bounds);
     json.Key("channels");
     json.Integer(layer.channels);
@@ -83,6 +90,8 @@ void PrintInfoJson(const DocumentInfo& info, std::ostream& out) {
     json.Integer(info.channels);
     json.Key("resolution");
     json.Integer(info.resolution);
+    json.Key("storesComposite");
+    json.Bool(info.storesComposite);
     json.Key("guides");
     json.BeginArray();
     for (const Guide& guide : info.guides) {

@@ -1,7 +1,9 @@
-// `info` for people: a summary line, the guides, and a table of the layers.
+// `info` for people: a summary line, whether the composite is stored, the guides, and a table of
+// the layers.
 #include <algorithm>
 
 #include "hostapp/tool/document_info.h"
+#include "hostapp/tool/utf8_text.h"
 
 namespace imbrel_tool {
 
@@ -28,13 +30,13 @@ using Row = std::vector<std::string>;
 void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const Row& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], TerminalColumns(row[c]));
     }
     for (const Row& row : rows) {
         std::string line = "    ";
         for (std::size_t c = 0; c < row.size(); ++c) {
             line += row[c];
-            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
+            if (c + 1 < row.size()) line += std::string(widths[c] - TerminalColumns(row[c]) + 2, ' ');
         }
         out << line << '\n';
     }
@@ -47,6 +49,7 @@ void PrintInfoText(const DocumentInfo& info, std::ostream& out) {
     out << "  " << info.colourMode << ", " << info.depth << (info.depth == 1 ? " bit" : " bits") << ", "
         << info.channels << (info.channels == 1 ? " channel, " : " channels, ") << info.columns << " x " << info.rows
         << " pixels, " << info.resolution << " ppi\n";
+    out << "  composite: " << (info.storesComposite ? "stored" : "not stored") << '\n';
     out << "  guides: " << info.guides.size() << '\n';
     for (const Guide& guide : info.guides) {
         out << "    " << GuideDirectionText(guide.direction) << " at " << PixelsText(guide.position) << " px\n";
@@ -56,7 +59,8 @@ void PrintInfoText(const DocumentInfo& info, std::ostream& out) {
     std::vector<Row> rows = {{"#", "name", "bounds t,l,b,r", "channels", "blend", "opacity", "visible", "clipping",
                               "protected", "mask", "ranges"}};
     for (const LayerInfo& layer : info.layers) {
-        rows.push_back({std::to_string(layer.index), layer.name.empty() ? "\"\"" : layer.name,
+        const std::string name = ShownName(layer);
+        rows.push_back({std::to_string(layer.index), name.empty() ? "\"\"" : name,
                         BoundsText(layer.bounds), std::to_string(layer.channels), BlendModeText(layer.blendMode),
                         std::to_string(layer.opacity), YesNo(layer.visible), YesNo(layer.clipping),
                         YesNo(layer.transparencyProtected), MaskText(layer.mask), std::to_string(layer.blendRanges)});

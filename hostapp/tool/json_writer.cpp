@@ -4,38 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hostapp/tool/utf8_text.h"
+
 namespace imbrel_tool {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence starting at i, or 0 when the bytes there are not one.
-// The second byte's range also rules out overlong forms, surrogates and code points past U+10FFFF.
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) secondLow = 0xA0;
-        if (lead == 0xED) secondHigh = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) secondLow = 0x90;
-        if (lead == 0xF4) secondHigh = 0x8F;
-    }
-    if (length == 0 || i + length > text.size()) return 0;
-    if (byte(i + 1) < secondLow || byte(i + 1) > secondHigh) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    }
-    return length;
-}
-
-}  // namespace
 
 JsonWriter::~JsonWriter() { out_ << '\n'; }
 
@@ -102,7 +73,7 @@ void JsonWriter::Quoted(std::string_view text) {
             out_ << "\\t";
         } else if (c >= 0x20 && c < 0x7F) {
             out_ << static_cast<char>(c);
-        } else if (const std::size_t length = Utf8SequenceAt(text, i); length != 0) {
+        } else if (const std::size_t length = c >= 0x80 ? Utf8SequenceAt(text, i) : 0; length != 0) {
             out_ << text.substr(i, length);
             i += length - 1;
         } else {  // a control byte, or one that is not part of UTF-8: as the Latin-1 character

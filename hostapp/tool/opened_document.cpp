@@ -21,6 +21,12 @@ bool BoolValue(const hostapp::PropertyBag& bag, const char* key) {
     return value != nullptr && value->type == kZelValueBoolean && value->bytes.size() == 1 && value->bytes[0] != 0;
 }
 
+std::optional<std::string> BytesValue(const hostapp::PropertyBag& bag, const char* key) {
+    const hostapp::BagValue* value = bag.Find(key);
+    if (value == nullptr || value->type != kZelValueBytes) return std::nullopt;
+    return std::string(value->bytes.begin(), value->bytes.end());
+}
+
 Bounds RectValue(const hostapp::PropertyBag& bag, const char* key) {
     Bounds bounds;
     const hostapp::BagValue* value = bag.Find(key);
@@ -59,6 +65,7 @@ LayerInfo OpenedDocument::Layer(std::int32_t index) const {
     LayerInfo layer;
     layer.index = IntValue(bag, "kZelSelectorKey_layerIndex");
     layer.name = bag.String("kZelSelectorKey_layerName").value_or("");
+    layer.unicodeName = BytesValue(bag, "kZelSelectorKey_unicodeName");
     layer.bounds = RectValue(bag, "kZelSelectorKey_layerBounds");
     layer.channels = IntValue(bag, "kZelSelectorKey_numChannels");
     layer.blendMode = static_cast<std::uint32_t>(IntValue(bag, "kZelSelectorKey_blendMode"));
@@ -79,14 +86,17 @@ LayerInfo OpenedDocument::Layer(std::int32_t index) const {
     return layer;
 }
 
-std::vector<Guide> OpenedDocument::Guides() const {
+DocumentOptions OpenedDocument::Options() const {
     IZelPropertyBag* made = nullptr;
     if (const ZelResult result = reader_->GetOptions(&made); result != kZelOk) Fail(result);
     const Ref<IZelPropertyBag> held(made);
     if (!held) return {};
     const hostapp::PropertyBag& bag = HostBag(held.get());
 
-    std::vector<Guide> guides;
+    DocumentOptions options;
+    if (bag.Find("kZelOptionsKey_storesComposite") != nullptr) {
+        options.storesComposite = BoolValue(bag, "kZelOptionsKey_storesComposite");
+    }
     const std::int32_t count = IntValue(bag, "kZelOptionsKey_numGuides");
     for (std::int32_t i = 0; i < count; ++i) {
         const std::optional<std::string> text = bag.String("kZelOptionsKey_guideInfo" + std::to_string(i));
@@ -96,9 +106,9 @@ std::vector<Guide> OpenedDocument::Guides() const {
             throw ToolError(path_ + ": the plug-in described guide " + std::to_string(i) + " unreadably");
         }
         guide.direction = static_cast<std::int32_t>(direction);
-        guides.push_back(guide);
+        options.guides.push_back(guide);
     }
-    return guides;
+    return options;
 }
 
 void OpenedDocument::Select(std::optional<std::int32_t> layer) {

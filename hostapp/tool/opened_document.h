@@ -32,7 +32,8 @@ struct MaskInfo {
 // A layer as its property dictionary describes it.
 struct LayerInfo {
     std::int32_t index = 0;
-    std::string name;
+    std::string name;                        // the 8-bit name, bytes as stored
+    std::optional<std::string> unicodeName;  // UTF-8, when the layer has one
     Bounds bounds;
     std::int32_t channels = 0;
     std::uint32_t blendMode = 0;  // four characters, the first in the top byte
@@ -47,6 +48,12 @@ struct LayerInfo {
 struct Guide {
     double position = 0;     // pixels
     std::int32_t direction = 0;  // 0 vertical, 1 horizontal
+};
+
+// What the options dictionary says about the document.
+struct DocumentOptions {
+    std::vector<Guide> guides;
+    bool storesComposite = true;  // also when the plug-in does not say
 };
 
 // What the reader announces in BeginImage, before any conversion.
@@ -64,7 +71,7 @@ public:
     const std::string& Path() const { return path_; }
     std::int32_t LayerCount() const { return layerCount_; }
     LayerInfo Layer(std::int32_t index) const;
-    std::vector<Guide> Guides() const;
+    DocumentOptions Options() const;
     // The layout of the composite image (no layer) or of one layer, as the reader announces it.
     Announcement Announce(std::optional<std::int32_t> layer);
     // The composite image or one layer, converted to targetKind when one is given.

@@ -332,8 +332,9 @@ public:
     Resource& resource(std::uint16_t id, Bytes data);
     // Appends resource 1057: its version, whether the document stores a composite of its own, the
     // names of the program that wrote it and of one that reads it, and a file version.
-    Document& versionInfo(bool storesComposite, std::uint32_t version = 1, std::u16string_view writer = u"Imbrel writer",
-                          std::u16string_view reader = u"Imbrel reader", std::uint32_t fileVersion = 1);
+    Document& versionInfo(bool storesComposite, std::uint32_t version = 1,
+                          std::u16string_view writer = u"Imbrel writer", std::u16string_view reader = u"Imbrel reader",
+                          std::uint32_t fileVersion = 1);
 
     Layer& addLayer(Rect bounds);
     // A group as records read bottom to top hold it: groupEnd() below the group's layers is its end

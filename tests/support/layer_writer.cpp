@@ -182,7 +182,8 @@ void Mask::Write(ByteSink& sink) const {
     }
     WriteParameters(fields);
     Bytes bytes = fields.Take();
-    const std::size_t length = dataLength_.value_or(static_cast<std::uint32_t>(std::max(bytes.size(), kShortestMaskData)));
+    const std::size_t natural = std::max(bytes.size(), kShortestMaskData);
+    const std::size_t length = dataLength_.value_or(static_cast<std::uint32_t>(natural));
     bytes.resize(length, 0);
     sink.U32(lengthField_.value_or(static_cast<std::uint32_t>(length)));
     sink.Append(bytes);

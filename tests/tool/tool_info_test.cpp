@@ -1,6 +1,8 @@
-// `imbrel info` in text: the sample's summary, guides and layer table; failures name the file.
+// `imbrel info` in text: the sample's summary, whether it stores its composite, guides and layer
+// table; failures name the file.
 #include <gtest/gtest.h>
 
+#include "tests/support/document_writer.h"
 #include "tests/tool/tool_runner.h"
 
 namespace {
@@ -21,6 +23,22 @@ TEST(ToolInfo, DescribesTheSampleInText) {
                             "5  Clipped stripes  0,0,48,64       4         norm   128      yes      yes"}) {
         EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
     }
+}
+
+TEST(ToolInfo, SaysWhetherTheDocumentStoresItsComposite) {
+    ScratchFolder folder;
+    const struct {
+        bool stored;
+        const char* line;
+    } cases[] = {{true, "\n  composite: stored\n"}, {false, "\n  composite: not stored\n"}};
+    for (const auto& c : cases) {
+        const std::string path = folder.Write("doc.imb", docwriter::Grey(2, 1).versionInfo(c.stored).bytes());
+        const ToolRun run = RunTool({"info", path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
+    EXPECT_NE(RunTool({"info", SamplePath("sample.imb")}).out.find("ppi\n  composite: stored\n  guides: 3"), std::string::npos)
+        << "a document without the resource stores its own, said after the summary line";
 }
 
 TEST(ToolInfo, NamesEachColourModeOfTheSamples) {

@@ -55,25 +55,50 @@ TEST(ToolJson, HoldsTheSampleDocument) {
     }
 }
 
+// A name that is UTF-8 goes in as it is, escapes aside; any other is read as Windows-1252 as a
+// whole, which also gives its bytes that only look like UTF-8 characters of their own.
 TEST(ToolJson, EscapesNamesAndKeepsOddBlendKeys) {
     ScratchFolder folder;
     docwriter::Document doc = docwriter::Grey(2, 1);
     doc.composite.planes = {docwriter::Plane({1, 2})};
-    // A quote, a backslash, a tab, a control byte, valid UTF-8, a lone Latin-1 byte, and bytes shaped
-    // like UTF-8 that are not: a surrogate, an overlong form, a code point past U+10FFFF.
     doc.addLayer({0, 0, 1, 2})
-        .name("a\"b\\c\td\x01 \xC3\xA9 \xE9 \xED\xA0\x80 \xE0\x80\xAF \xF4\x90\x80\x80")
+        .name("a\"b\\c\td\x01 \xC3\xA9 \xF0\x9F\x98\x80")
         .blendMode("mul ")
         .transparencyProtected()
         .channel(0, {5, 6});
+    // A lone Latin-1 byte, bytes shaped like UTF-8 that are not (a surrogate, an overlong form, a
+    // code point past U+10FFFF), and the bytes where Windows-1252 differs from Latin-1.
+    doc.addLayer({0, 0, 1, 2}).name("\xC3\xA9 \xE9 \xED\xA0\x80 \xE0\x80\xAF \xF4\x90\x80\x80 \x81\x8D\x8F\x90\x9D\x9F\x01");
     const json info = InfoJson(folder.Write("names.imb", doc.bytes()));
-    ASSERT_EQ(info["layers"].size(), 1u);
-    EXPECT_EQ(info["layers"][0]["name"],
-              "a\"b\\c\td\x01 \xC3\xA9 \xC3\xA9 \xC3\xAD\xC2\xA0\xC2\x80 \xC3\xA0\xC2\x80\xC2\xAF "
-              "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80");
+    ASSERT_EQ(info["layers"].size(), 2u);
+    EXPECT_EQ(info["layers"][0]["name"], "a\"b\\c\td\x01 \xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(info["layers"][1]["name"],
+              "\xC3\x83\xC2\xA9 \xC3\xA9 \xC3\xAD\xC2\xA0\xE2\x82\xAC \xC3\xA0\xE2\x82\xAC\xC2\xAF "
+              "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC \xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC5\xB8\x01");
+    EXPECT_EQ(info["layers"][0]["unicodeName"], nullptr);
     EXPECT_EQ(info["layers"][0]["blendMode"], "mul ");
     EXPECT_EQ(info["layers"][0]["transparencyProtected"], true);
     EXPECT_EQ(info["guides"], json::array());
+}
+
+// The Unicode name is a member of its own; the output stays UTF-8 whatever the names hold.
+TEST(ToolJson, HoldsTheUnicodeNameAndWhetherTheCompositeIsStored) {
+    ScratchFolder folder;
+    docwriter::Document doc = docwriter::Grey(2, 1);
+    doc.versionInfo(false);
+    doc.addLayer({0, 0, 1, 2}).name("Caf\xE9 \x93quoted\x94").channel(0, {5, 6});
+    doc.addLayer({0, 0, 1, 2}).name("?pfel").unicodeName(u"\u00c4pfel \U0001F34E \xD800!", {0, 0}).channel(0, {5, 6});
+    const ToolRun run = RunTool({"info", folder.Write("unicode.imb", doc.bytes()), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json info = json::parse(run.out);  // refuses output that is not UTF-8
+    EXPECT_EQ(info["storesComposite"], false);
+    const json& layers = info["layers"];
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0]["name"], "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D");
+    EXPECT_EQ(layers[0]["unicodeName"], nullptr);
+    EXPECT_EQ(layers[1]["name"], "?pfel");
+    EXPECT_EQ(layers[1]["unicodeName"], "\xC3\x84pfel \xF0\x9F\x8D\x8E \xEF\xBF\xBD!");
+    EXPECT_EQ(InfoJson(SamplePath("sample.imb"))["storesComposite"], true);
 }
 
 }  // namespace
