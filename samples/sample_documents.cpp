@@ -323,6 +323,42 @@ docwriter::Document Layered32Sample() {
     return doc;
 }
 
+// Saved without a composite of its own (the stored one is white): a backdrop, a pass-through group
+// holding a disc in multiply mode with stripes clipped to it, a hidden layer and a masked one.
+docwriter::Document ComposedSample() {
+    docwriter::Document doc = docwriter::Rgb8(kSmallWidth, kSmallHeight);
+    doc.versionInfo(false);
+    const Rect whole{0, 0, static_cast<std::int32_t>(kSmallHeight), static_cast<std::int32_t>(kSmallWidth)};
+    doc.composite.planes = {Constant(whole, 255), Constant(whole, 255), Constant(whole, 255)};
+    docwriter::Layer& backdrop = doc.addLayer(whole).name("Backdrop");
+    for (int c = 0; c < 3; ++c) {
+        backdrop.channel(static_cast<std::int16_t>(c), Fill(whole, [c](std::int32_t x, std::int32_t y) {
+            return static_cast<std::uint8_t>(c == 0 ? 40 + x * 8 : c == 1 ? 60 + y * 12 : 200);
+        }));
+    }
+    doc.groupEnd().name("</Group>");
+    const Rect disc{1, 3, 7, 11};
+    docwriter::Layer& multiplied = doc.addLayer(disc).name("Disc").blendMode("mul ");
+    multiplied.channel(docwriter::Transparency, Fill(disc, [](std::int32_t x, std::int32_t y) {
+        return DiscAlpha(x, y, 7.0, 4.0, 3.0);
+    }));
+    for (int c = 0; c < 3; ++c) multiplied.channel(static_cast<std::int16_t>(c), Constant(disc, c == 0 ? 250 : 90));
+    docwriter::Layer& stripes = doc.addLayer(whole).name("Stripes").blendMode("scrn").clipping(1);
+    for (int c = 0; c < 3; ++c) {
+        stripes.channel(static_cast<std::int16_t>(c),
+                        Fill(whole, [](std::int32_t x, std::int32_t) { return static_cast<std::uint8_t>(x % 4 < 2 ? 160 : 0); }));
+    }
+    doc.group("Group", "pass").opacity(200);
+    docwriter::Layer& hidden = doc.addLayer(whole).name("Hidden").hidden();
+    for (int c = 0; c < 3; ++c) hidden.channel(static_cast<std::int16_t>(c), Constant(whole, 0));
+    docwriter::Layer& masked = doc.addLayer(whole).name("Masked").opacity(180);
+    for (int c = 0; c < 3; ++c) masked.channel(static_cast<std::int16_t>(c), Constant(whole, c == 2 ? 20 : 230));
+    masked.userMask({4, 0, 8, 6}, Fill({4, 0, 8, 6}, [](std::int32_t x, std::int32_t) {
+                        return static_cast<std::uint8_t>(x * 50);
+                    })).defaultColor(0);
+    return doc;
+}
+
 }  // namespace
 
 std::vector<SampleDocument> SampleDocuments() {
@@ -330,7 +366,8 @@ std::vector<SampleDocument> SampleDocuments() {
             {"grey.imb", GreySample()},            {"grey16.imb", Grey16Sample()},
             {"indexed.imb", IndexedSample()},      {"rgb16.imb", Rgb16Sample()},
             {"cmyk.imb", CmykSample()},            {"duotone.imb", DuotoneSample()},
-            {"layered16.imb", Layered16Sample()},  {"layered32.imb", Layered32Sample()}};
+            {"layered16.imb", Layered16Sample()},  {"layered32.imb", Layered32Sample()},
+            {"composed.imb", ComposedSample()}};
 }
 
 }  // namespace samples

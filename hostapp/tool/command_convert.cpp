@@ -1,4 +1,5 @@
 // `imbrel convert`: the composite image, one layer, or every layer of each document, as PNG files.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -27,6 +28,9 @@ struct Request {
     std::optional<std::string> allLayersFolder;
     std::optional<std::string> outFile;
     std::optional<std::string> outFolder;
+    bool fromLayers = false;  // the composite made from the layers, these shown and these hidden
+    std::vector<int> show;
+    std::vector<int> hide;
     TargetChoice choice = TargetChoice::Native;
     hostapp::PngCompression compression;
     bool force = false;
@@ -100,9 +104,26 @@ void ConvertAllLayers(OpenedDocument& document, const std::string& folder, const
     }
 }
 
+// Each layer as its flags say, but those the command line shows or hides.
+void ComposeFromLayers(OpenedDocument& document, const Request& request) {
+    constexpr std::uint8_t kAsStored = 2;
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(document.LayerCount()), kAsStored);
+    for (const auto& [layers, value] : {std::pair{&request.show, 1}, std::pair{&request.hide, 0}}) {
+        for (const int layer : *layers) {
+            if (layer >= document.LayerCount()) {
+                throw ToolError(document.Path() + ": layer " + std::to_string(layer) + " does not exist: the document has " +
+                                std::to_string(document.LayerCount()) + (document.LayerCount() == 1 ? " layer" : " layers"));
+            }
+            shown[static_cast<std::size_t>(layer)] = static_cast<std::uint8_t>(value);
+        }
+    }
+    document.ComposeLayers(std::move(shown));
+}
+
 void ConvertDocument(ToolHost& host, const std::string& path, const Request& request, Written& written,
                      std::ostream& out) {
     OpenedDocument document(host, path);
+    if (request.fromLayers) ComposeFromLayers(document, request);
     if (const auto& folder = request.outFolder ? request.outFolder : request.allLayersFolder) MakeFolder(*folder);
     if (request.allLayersFolder) {
         ConvertAllLayers(document, *request.allLayersFolder, request, written, out);
@@ -122,6 +143,10 @@ Request ParseRequest(const CommandLine& line) {
     ExpectOperands(line, 1, static_cast<std::size_t>(-1));
     const int selections = line.Has("--layer") + line.Has("--layer-name") + line.Has("--all-layers");
     if (selections > 1) throw UsageError("give only one of --layer, --layer-name and --all-layers");
+    const bool fromLayers = line.Has("--from-layers") || line.Has("--show") || line.Has("--hide");
+    if (fromLayers && selections > 0) {
+        throw UsageError("--from-layers, --show and --hide make the composite; give none of them with a layer");
+    }
     if (line.Has("--all-layers") && line.Has("-o")) throw UsageError("-o names one file; --all-layers writes many");
     if (line.Has("-o") && line.Operands().size() > 1) {
         throw UsageError("-o names one file; give --out-dir DIR to convert many documents");
@@ -138,6 +163,14 @@ Request ParseRequest(const CommandLine& line) {
     request.allLayersFolder = line.Value("--all-layers");
     request.outFile = line.Value("-o");
     request.outFolder = line.Value("--out-dir");
+    request.fromLayers = fromLayers;
+    if (const auto shown = line.Value("--show")) request.show = ParseIndexList("--show", *shown);
+    if (const auto hidden = line.Value("--hide")) request.hide = ParseIndexList("--hide", *hidden);
+    for (const int layer : request.show) {
+        if (std::find(request.hide.begin(), request.hide.end(), layer) != request.hide.end()) {
+            throw UsageError("layer " + std::to_string(layer) + " is both shown and hidden");
+        }
+    }
     if (line.Has("--fast")) request.compression.level = hostapp::kPngLevelFast;
     if (line.Has("--small")) request.compression.level = hostapp::kPngLevelSmall;
     if (const auto threads = line.Value("--threads")) {
@@ -188,7 +221,8 @@ int RunConvert(const CommandLine& line, std::ostream& out) {
 Command ConvertCommand() {
     return {"convert",
             "imbrel convert FILE... [-o OUT.png | --out-dir DIR]\n"
-            "                    [--layer N | --layer-name NAME | --all-layers DIR]\n"
+            "                    [--layer N | --layer-name NAME | --all-layers DIR |\n"
+            "                     --from-layers [--show N,...] [--hide N,...]]\n"
             "                    [--as native|rgb|rgba|indexed] [--fast | --small] [--threads N] [--force]",
             "write the composite image or layers as PNG",
             "Reads the composite image, or one layer, of each FILE through the plug-in and writes it as\n"
@@ -200,6 +234,11 @@ Command ConvertCommand() {
             "  --layer-name NAME   the first layer of that name (its Unicode name or its 8-bit one)\n"
             "  --all-layers DIR    every layer, as DIR/STEM-layerN.png, STEM being FILE's name\n"
             "                      without its folder and extension; empty layers are skipped\n"
+            "  --from-layers       the composite made from the layers, not the one FILE stores (a FILE\n"
+            "                      that stores none has it made so anyway)\n"
+            "  --show N,...        with layers N, ... shown (numbers as info prints them); implies\n"
+            "                      --from-layers\n"
+            "  --hide N,...        with layers N, ... hidden; implies --from-layers\n"
             "  --as KIND           the pixels asked for: native (what the plug-in proposes; RGB for\n"
             "                      CMYK), rgb, rgba or indexed; a kind the plug-in cannot make for\n"
             "                      this image gives what it proposes\n"
@@ -209,6 +248,7 @@ Command ConvertCommand() {
             "  --force             overwrite files that exist\n"
             "On a terminal, a line on the error output shows the progress of many FILEs or a large one.",
             {{"-o", true}, {"--out-dir", true}, {"--layer", true}, {"--layer-name", true}, {"--all-layers", true},
+             {"--from-layers", false}, {"--show", true}, {"--hide", true},
              {"--as", true}, {"--fast", false}, {"--small", false}, {"--threads", true}, {"--force", false}},
             RunConvert};
 }

@@ -56,6 +56,17 @@ int ParseIndex(const std::string& option, const std::string& text) {
     return number;
 }
 
+std::vector<int> ParseIndexList(const std::string& option, const std::string& text) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        numbers.push_back(ParseIndex(option, text.substr(start, comma - start)));
+        if (comma == std::string::npos) return numbers;
+        start = comma + 1;
+    }
+}
+
 void ExpectOperands(const CommandLine& line, std::size_t least, std::size_t most) {
     const std::size_t given = line.Operands().size();
     if (given < least) throw UsageError(least == 1 ? "a FILE is needed" : "more operands are needed");

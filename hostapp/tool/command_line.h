@@ -34,5 +34,7 @@ void ExpectOperands(const CommandLine& line, std::size_t least, std::size_t most
 
 // A decimal number of 0 or more, or UsageError naming the option.
 int ParseIndex(const std::string& option, const std::string& text);
+// "N,M,...": numbers of 0 or more separated by commas; UsageError otherwise.
+std::vector<int> ParseIndexList(const std::string& option, const std::string& text);
 
 }  // namespace imbrel_tool

@@ -34,7 +34,9 @@ std::int32_t TargetKindFor(TargetChoice choice, const Announcement& announced) {
 void ConvertToFile(OpenedDocument& document, std::optional<std::int32_t> layer, TargetChoice choice,
                    const std::string& outPath, bool force, const hostapp::PngCompression& compression,
                    std::ostream& out) {
-    const std::string what = layer ? "layer " + std::to_string(*layer) : std::string("the composite image");
+    const std::string what = layer ? "layer " + std::to_string(*layer)
+                                   : std::string(document.ComposesLayers() ? "the composite made from the layers"
+                                                                           : "the composite image");
     std::error_code unknown;  // an output that does not exist yet is not the document
     if (std::filesystem::equivalent(document.Path(), outPath, unknown)) {
         throw ToolError(outPath + ": is the document itself; name another output with -o");

@@ -111,7 +111,18 @@ DocumentOptions OpenedDocument::Options() const {
     return options;
 }
 
+void OpenedDocument::ComposeLayers(std::vector<std::uint8_t> shown) { composition_ = std::move(shown); }
+
 void OpenedDocument::Select(std::optional<std::int32_t> layer) {
+    if (!layer && composition_) {
+        const Ref<IZelPropertyBag> selector(host_.Services().NewBag());
+        const std::int32_t on = 1;
+        selector->PutValue(kZelValueInt32, &on, sizeof on, "kZelSelectorKey_composeLayers");
+        selector->PutValue(kZelValueBytes, composition_->data(), static_cast<std::int32_t>(composition_->size()),
+                           "kZelSelectorKey_layerVisibility");
+        if (const ZelResult result = reader_->SelectLayer(selector.get()); result != kZelOk) Fail(result, layer);
+        return;
+    }
     if (!layer) {
         if (const ZelResult result = reader_->SelectLayer(nullptr); result != kZelOk) Fail(result, layer);
         return;

@@ -72,6 +72,11 @@ public:
     std::int32_t LayerCount() const { return layerCount_; }
     LayerInfo Layer(std::int32_t index) const;
     DocumentOptions Options() const;
+    // From now on the composite image is the one made from the layers, each shown as `shown` says in
+    // record order (0 hidden, 1 shown, any other byte as the layer's flags say).
+    void ComposeLayers(std::vector<std::uint8_t> shown);
+    // Whether the composite image is the one made from the layers: asked for, or the document stores none.
+    bool ComposesLayers() const { return composition_.has_value() || (layerCount_ > 0 && !Options().storesComposite); }
     // The layout of the composite image (no layer) or of one layer, as the reader announces it.
     Announcement Announce(std::optional<std::int32_t> layer);
     // The composite image or one layer, converted to targetKind when one is given.
@@ -88,6 +93,7 @@ private:
     std::string path_;
     Ref<IZelReader> reader_;
     std::int32_t layerCount_ = 0;
+    std::optional<std::vector<std::uint8_t>> composition_;
 };
 
 }  // namespace imbrel_tool
