@@ -121,6 +121,22 @@ Bytes Rgb16ZipLayer() {
     return doc.bytes();
 }
 
+Bytes StackedLayers(std::int32_t layers) {
+    docwriter::Document doc = docwriter::Rgb8(kStackColumns, kStackRows);
+    doc.versionInfo(false);
+    const docwriter::Rect whole{0, 0, static_cast<std::int32_t>(kStackRows), static_cast<std::int32_t>(kStackColumns)};
+    for (std::int32_t k = 0; k <= layers; ++k) {
+        docwriter::Layer& layer = doc.addLayer(whole).name("Layer " + std::to_string(k));
+        const auto seed = static_cast<std::uint32_t>(4 * k);
+        if (k > 0) layer.channel(docwriter::Transparency, Plane8(Content::Photo, kStackColumns, kStackRows, seed + 3), docwriter::Packed);
+        for (std::int16_t c = 0; c < 3; ++c) {
+            layer.channel(c, Plane8(Content::Photo, kStackColumns, kStackRows, seed + static_cast<std::uint32_t>(c)),
+                          docwriter::Packed);
+        }
+    }
+    return doc.bytes();
+}
+
 Bytes ManySmallLayers(std::int32_t count) {
     constexpr std::uint32_t kSide = 256;
     constexpr std::int32_t kLayerSide = 16;

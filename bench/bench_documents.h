@@ -24,6 +24,11 @@ docwriter::Bytes MaskedLayer();
 // A 16-bit RGB layer of the document's size with transparency, its channels stored with zip and
 // prediction in the layer block, as today's editors write 16-bit documents.
 docwriter::Bytes Rgb16ZipLayer();
+// The compose benchmark's document: saved without a composite of its own, an opaque RGB layer of
+// 3000 x 2000 under `layers` layers of that size with transparency, each in normal mode.
+inline constexpr std::uint32_t kStackColumns = 3000;
+inline constexpr std::uint32_t kStackRows = 2000;
+docwriter::Bytes StackedLayers(std::int32_t layers);
 // `count` small RGB layers with transparency, names and blending ranges over a small composite.
 docwriter::Bytes ManySmallLayers(std::int32_t count);
 

@@ -84,6 +84,42 @@ void ImportInto(benchmark::State& state, const ImportCase& c, Conditions conditi
     Report(state, delivered, importSeconds, copySeconds);
 }
 
+// The composite made from a stack of layers against importing each of its layers with transparency once,
+// both in every iteration: the ratio of the two, and each one's time.
+void ComposeAgainstLayers(benchmark::State& state, std::int32_t layers, bool oneProcessor) {
+    std::optional<OnOneProcessor> pinned;
+    if (oneProcessor) pinned.emplace();
+    ImportSession session;
+    DiscardingSink sink(session.Host());
+    if (session.SetDocument(StackedLayers(layers)) != 0 || session.Import(sink) != 0 || sink.bytesReceived == 0) {
+        state.SkipWithError("the document cannot be composed");
+        return;
+    }
+    double composeSeconds = 0;
+    double layerSeconds = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        if (session.SelectComposite() != 0 || session.Import(sink) != 0) {
+            state.SkipWithError("a composite failed");
+            return;
+        }
+        const double composed = SecondsSince(start);
+        start = Clock::now();
+        for (std::int32_t k = 1; k <= layers; ++k) {
+            if (session.SelectLayer(k) != 0 || session.Import(sink) != 0) {
+                state.SkipWithError("a layer import failed");
+                return;
+            }
+        }
+        layerSeconds += SecondsSince(start);
+        composeSeconds += composed;
+        state.SetIterationTime(composed);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["layers_ms"] = layerSeconds / iterations * 1e3;
+    state.counters["x_layers"] = composeSeconds / layerSeconds;
+}
+
 // Parsing the head of a document of many layers and building every layer's dictionary. The host
 // keeps every bag it made, so it is started afresh now and then, outside the clock.
 void ParseHead(benchmark::State& state, std::int32_t layers) {
@@ -156,6 +192,12 @@ void RegisterAll() {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    for (const bool oneProcessor : {false, true}) {
+        benchmark::RegisterBenchmark(oneProcessor ? "compose/8_layers/1cpu" : "compose/8_layers", ComposeAgainstLayers, 8,
+                                     oneProcessor)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("head/500_layers", ParseHead, 500)->Unit(benchmark::kMillisecond);
     for (const std::int64_t bytes : {kPixels, 3 * kPixels, std::int64_t{3000} * 2000 * 4, 8 * kPixels}) {

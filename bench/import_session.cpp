@@ -41,6 +41,8 @@ ZelResult ImportSession::SelectLayer(std::int32_t index) {
     return result;
 }
 
+ZelResult ImportSession::SelectComposite() { return reader_->SelectLayer(nullptr); }
+
 ZelResult ImportSession::Import(DiscardingSink& sink) { return reader_->ReadIntoReceptor(&sink, &zel_id::kPixelSink); }
 
 ZelResult ImportSession::ReadLayerDictionaries() {

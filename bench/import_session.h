@@ -28,6 +28,8 @@ public:
     // SetStorage again with the storage of the last SetDocument: the whole head is parsed afresh.
     ZelResult SetStorageAgain();
     ZelResult SelectLayer(std::int32_t index);
+    // The composite again, after a layer was selected.
+    ZelResult SelectComposite();
     ZelResult Import(DiscardingSink& sink);
     // The layer count and every layer's property dictionary, each released at once.
     ZelResult ReadLayerDictionaries();
