@@ -31,9 +31,9 @@ constexpr std::int64_t kCanvasBudget = 2 << 20;
 constexpr std::int64_t kMostBandRows = 64;
 // Below this many pixels the threads' start costs more than they save.
 constexpr std::int64_t kSmallestThreadedImage = 64 * 1024;
-// The workers' memory together stays within this, or half the image block when that is more: deeply nested
-// groups take fewer workers rather than more memory.
-constexpr std::int64_t kWorkspaceBudget = 8 << 20;
+// The workers' memory together stays within this: deeply nested groups take fewer workers rather than more
+// memory.
+constexpr std::int64_t kWorkspaceBudget = 64 << 20;
 // The zip streams read pieces as large as this share of their memory allows.
 constexpr std::int64_t kZipPieceBudget = 4 << 20;
 
@@ -154,15 +154,13 @@ void Compositor::ChooseBands(int workers) noexcept {
 }
 
 ZelResult Compositor::ObtainMemory(int& workers) noexcept {
-    // The sample values of every level, shared by the workers.
-    if (document_.bitDepth != 32) {
-        const auto levels = static_cast<std::int32_t>(format_.top) + 1;
-        if (levels_.Obtain(document_.memoryBlocks, levels * 8) != kZelOk) return kZelErr_NoMemory;
-        auto* const values = reinterpret_cast<double*>(levels_.Bytes());
-        for (std::int32_t level = 0; level < levels; ++level) values[level] = level / format_.top;
-        scale_.levels = values;
-    }
-    scale_.bitDepth = document_.bitDepth;
+    // The value of every level, shared by the workers: samples and rounded results alike.
+    const auto levels = static_cast<std::int32_t>(format_.top) + 1;
+    if (levels_.Obtain(document_.memoryBlocks, levels * 8) != kZelOk) return kZelErr_NoMemory;
+    auto* const values = reinterpret_cast<double*>(levels_.Bytes());
+    for (std::int32_t level = 0; level < levels; ++level) values[level] = level / format_.top;
+    format_.levels = values;
+    scale_ = SampleScale{values, document_.bitDepth};
 
     const std::int64_t canvasValues = rowValues_ * bands_.rows;
     const std::int64_t width = std::max(width_, 1);
@@ -173,8 +171,7 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
                                    kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
     if (perWorker > kLargestSize) return kZelErr_NoMemory;
-    const std::int64_t budget = std::max<std::int64_t>(kWorkspaceBudget, std::int64_t{layout_.rows} * layout_.rowBytes / 2);
-    workers = static_cast<int>(std::clamp<std::int64_t>(budget / perWorker, 1, workers));
+    workers = static_cast<int>(std::clamp<std::int64_t>(kWorkspaceBudget / perWorker, 1, workers));
     if (memory_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(perWorker * workers)) != kZelOk) {
         return kZelErr_NoMemory;
     }
@@ -607,7 +604,7 @@ ZelResult Compositor::Compose() noexcept {
     width_ = document_.columnCount;
     if (width_ <= 0 || document_.rowCount <= 0) return kZelOk;
     const ColourModel model = DocumentColourModel(document_);
-    format_ = RowFormat{model, ColourChannels(model), document_.bitDepth == 8 ? 255.0 : 65535.0};
+    format_ = RowFormat{model, ColourChannels(model), document_.bitDepth == 8 ? 255.0 : 65535.0, nullptr};
     rowValues_ = std::int64_t{width_} * format_.Stride();
     composed_ = ComposedChannels(document_);
     alphaDelivered_ = composed_ > format_.colours &&

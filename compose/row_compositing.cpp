@@ -4,10 +4,6 @@
 namespace imbrel {
 namespace {
 
-// Adding and taking away 1.5 x 2^52 leaves a double of magnitude below 2^51 rounded to a whole number, half
-// to even, as the default rounding mode rounds: what std::nearbyint gives, without a library call.
-constexpr double kRounder = 6755399441055744.0;
-
 // At full fill nothing is folded: the fold would only move the colour by a rounding error.
 bool FoldsColour(const Drawing& drawing) noexcept {
     return drawing.layerFill && drawing.fill < 1 && FoldsFill(drawing.mode);
@@ -39,37 +35,46 @@ void GatherColours(const RowFormat& format, const double* canvas, double* colour
 
 }  // namespace
 
-double RowFormat::Round(double x) const noexcept {
-    const double scaled = x * top;
-    return ((scaled + kRounder) - kRounder) / top;
-}
-
-std::int32_t RowFormat::Level(double x) const noexcept {
-    const double scaled = x * top;
-    return static_cast<std::int32_t>((scaled + kRounder) - kRounder);
+// The source over the backdrop and the blend of the two, for a fixed number of colours, so that the
+// channels' loop unrolls.
+template <int kColours>
+void DrawPixels(const RowFormat& format, double factor, const double* cs, const double* blended,
+                const double* coverage, double* canvas, std::int32_t pixels) noexcept {
+    constexpr int kStride = kColours + 1;
+    for (std::int32_t p = 0; p < pixels; ++p) {
+        const double as = coverage[p] * factor;
+        if (as == 0) continue;
+        double* const pixel = canvas + p * kStride;
+        const double* const source = cs + p * kColours;
+        const double* const blend = blended + p * kColours;
+        const double ab = pixel[kColours];
+        const double ar = as + ab * (1 - as);
+        // Over an opaque backdrop the result is opaque, and a division by 1 changes nothing.
+        const bool opaque = ar == 1;
+        for (int c = 0; c < kColours; ++c) {
+            const double sum = as * (1 - ab) * source[c] + as * ab * blend[c] + (1 - as) * ab * pixel[c];
+            pixel[c] = format.Round(opaque ? sum : sum / ar);
+        }
+        pixel[kColours] = format.Round(ar);
+    }
 }
 
 void DrawOnto(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
               double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
-    const int colours = format.colours;
-    const int stride = format.Stride();
     const double* cs = BlendedSource(format, drawing, source, pixels, scratch);
-    GatherColours(format, canvas, scratch.backdrop, pixels);
-    BlendSpan(drawing.mode, format.model, scratch.backdrop, cs, scratch.blended, pixels, HardMixFill(drawing),
-              format.top);
+    // Normal and pass-through blend as the source itself.
+    const double* blended = cs;
+    if (drawing.mode != BlendMode::Normal && drawing.mode != BlendMode::PassThrough) {
+        GatherColours(format, canvas, scratch.backdrop, pixels);
+        BlendSpan(drawing.mode, format.model, scratch.backdrop, cs, scratch.blended, pixels, HardMixFill(drawing),
+                  format.top);
+        blended = scratch.blended;
+    }
     const double factor = AlphaFactor(drawing);
-    for (std::int32_t p = 0; p < pixels; ++p) {
-        const double as = coverage[p] * factor;
-        if (as == 0) continue;
-        double* const pixel = canvas + p * stride;
-        const double ab = pixel[colours];
-        const double ar = as + ab * (1 - as);
-        for (int c = 0; c < colours; ++c) {
-            const std::int32_t i = p * colours + c;
-            const double cr = (as * (1 - ab) * cs[i] + as * ab * scratch.blended[i] + (1 - as) * ab * scratch.backdrop[i]) / ar;
-            pixel[c] = format.Round(cr);
-        }
-        pixel[colours] = format.Round(ar);
+    switch (format.colours) {
+        case 1: DrawPixels<1>(format, factor, cs, blended, coverage, canvas, pixels); break;
+        case 3: DrawPixels<3>(format, factor, cs, blended, coverage, canvas, pixels); break;
+        default: DrawPixels<4>(format, factor, cs, blended, coverage, canvas, pixels); break;
     }
 }
 

@@ -11,14 +11,22 @@ namespace imbrel {
 // where a step leaves a value unrounded (a clipping canvas's alpha, a pass-through base's own colour).
 struct RowFormat {
     ColourModel model;
-    int colours;  // ColourChannels(model)
-    double top;   // the grid's top level: 255, or 65535 at depths 16 and 32
+    int colours;            // ColourChannels(model)
+    double top;             // the grid's top level: 255, or 65535 at depths 16 and 32
+    const double* levels;   // level / top for every level 0 to top
 
     int Stride() const noexcept { return colours + 1; }
-    // x on the grid: round half to even of x * top, as a level over top.
-    double Round(double x) const noexcept;
-    // The level of x, rounded half to even.
-    std::int32_t Level(double x) const noexcept;
+    // The level of x (0 to 1), rounded half to even.
+    std::int32_t Level(double x) const noexcept {
+        // Adding and taking away 1.5 x 2^52 rounds a double of magnitude below 2^51 to a whole number, half
+        // to even, as the default rounding mode does: std::nearbyint without a library call.
+        constexpr double kRounder = 6755399441055744.0;
+        const auto level = static_cast<std::int32_t>((x * top + kRounder) - kRounder);
+        const auto most = static_cast<std::int32_t>(top);
+        return level < 0 ? 0 : (level > most ? most : level);
+    }
+    // x on the grid: its level over top.
+    double Round(double x) const noexcept { return levels[Level(x)]; }
 };
 
 // Scratch rows a worker keeps for the steps: colours x pixels values each for the backdrop's colour, the
