@@ -49,9 +49,9 @@ AdjustmentCase ReadThreshold(const AdjustmentBlock& block, ThresholdSettings* th
 
 AdjustmentCase ReadExposure(const AdjustmentBlock& block, ExposureSettings* exposure) noexcept {
     BlockCursor cursor(block.data, block.length);
-    std::uint16_t version = 0;  // 1 in every block seen; no other layout is known
     ExposureSettings read{};
-    if (!cursor.U16(&version) || !cursor.F32(&read.exposure) || !cursor.F32(&read.offset) ||
+    // The version comes first: 1 in every block seen, and no other layout is known.
+    if (!cursor.Skip(2) || !cursor.F32(&read.exposure) || !cursor.F32(&read.offset) ||
         !cursor.F32(&read.gamma)) {
         return AdjustmentCase::Malformed;
     }

@@ -19,10 +19,10 @@ public:
     // passed over.
     static std::size_t TableBytes(const AdjustmentSettings& settings) noexcept;
 
-    // Builds f for an applied or approximate layer, its tables in `memory` (at least
-    // TableBytes(settings) bytes, aligned for std::uint16_t), which must outlive the function and
-    // is not written to afterwards. False, and the function left as it was, for a layer passed
-    // over or memory too small or misaligned.
+    // Builds f for an applied or approximate layer (`settings` as ReadAdjustment gives them), its
+    // tables in `memory` (at least TableBytes(settings) bytes, aligned for std::uint16_t), which
+    // must outlive the function and is not written to afterwards. False, and the function left as
+    // it was, for a layer passed over or memory too small or misaligned.
     bool Build(const AdjustmentSettings& settings, void* memory, std::size_t bytes) noexcept;
 
     // Cs = f(Cb) over `pixels` pixels. `backdrop`: interleaved levels on the document's grid, the

@@ -56,7 +56,7 @@ bool WalkDescriptor(const AdjustmentBlock& block, LegacyItems* items) noexcept {
         return false;
     }
     if (!ReadIdentifier(cursor, &classId, &classIdLength) || !cursor.U32(&itemCount)) return false;
-    // Each item takes at least 9 bytes, so the bytes left bound the loop.
+    // Each item takes at least 10 bytes, so the bytes left bound the loop.
     for (std::uint32_t item = 0; item < itemCount && !items->Complete(); ++item) {
         const std::uint8_t* key = nullptr;
         std::size_t keyLength = 0;

@@ -279,6 +279,10 @@ TEST(AdjustmentTables, LegacyBrightnessOrderFollowsTheSignOfContrast) {
     EXPECT_EQ(Brightness(20, 50).At(100), 113);
     EXPECT_EQ(Brightness(20, -50).At(101), 134);
     EXPECT_EQ(Brightness(20, -50).At(100), 134);  // 133.5, to even
+    // In double precision q = 0.18000000000000005, and (2 - 127) q + 127 - 100 sums to 4.5 exactly,
+    // to even 4, (52 - 127) q + 127 - 100 to 13.5, to even 14: wider intermediates round otherwise.
+    EXPECT_EQ(Brightness(-100, -82).At(2), 4);
+    EXPECT_EQ(Brightness(-100, -82).At(52), 14);
     std::vector<int> identity(256);
     for (int k = 0; k <= 255; ++k) identity[k] = k;
     EXPECT_EQ(Brightness(0, 0).Table(), identity);
