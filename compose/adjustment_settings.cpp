@@ -58,7 +58,7 @@ AdjustmentCase ReadExposure(const AdjustmentBlock& block, ExposureSettings* expo
     if (!std::isfinite(read.exposure) || !std::isfinite(read.offset) || !std::isfinite(read.gamma)) {
         return AdjustmentCase::Malformed;
     }
-    // Beyond 1023 stops 2^E is no longer finite; every level but black is white long before.
+    // Beyond 1023 stops 2^E is no longer finite; at 1023 every level above black is white already.
     read.exposure = std::min(read.exposure, 1023.0f);
     *exposure = read;
     return AdjustmentCase::Exact;
