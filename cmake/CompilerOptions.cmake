@@ -20,5 +20,8 @@ function(imbrel_compiler_options target)
   if(WIN32)
     # Only system DLLs at run time: the C++ runtime goes into every binary.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    # Doubles in SSE2 registers, as in the other builds: the x87 unit's wider intermediates round
+    # some results differently (a sum that lands on a half, for one).
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
 endfunction()

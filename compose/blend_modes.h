@@ -3,18 +3,9 @@
 
 #include <cstdint>
 
+#include "compose/colour_model.h"
+
 namespace imbrel {
-
-enum class ColourModel : std::uint8_t { Grey, Rgb, Cmyk };
-
-constexpr int ColourChannels(ColourModel model) noexcept {
-    switch (model) {
-        case ColourModel::Grey: return 1;
-        case ColourModel::Rgb: return 3;
-        case ColourModel::Cmyk: return 4;
-    }
-    return 0;
-}
 
 enum class BlendMode : std::uint8_t {
     Normal, PassThrough, Multiply, Screen, Darken, Lighten, Difference, Exclusion,

@@ -1,0 +1,167 @@
+// Builds an adjustment layer's tables in the caller's memory and applies f over spans.
+#include "compose/adjustment_tables.h"
+
+#include <algorithm>
+
+#include "compose/tone_tables.h"
+
+namespace imbrel {
+namespace {
+
+// Levels and curves in colour: one table per channel, composed with the composite's, which is
+// built last, in the table after them.
+int TableCount(const AdjustmentSettings& settings) noexcept {
+    if (settings.Status() == AdjustmentStatus::PassedOver) return 0;
+    switch (settings.kind) {
+        case AdjustmentKind::Levels:
+        case AdjustmentKind::Curves:
+            return settings.model == ColourModel::Grey ? 1 : ColourChannels(settings.model) + 1;
+        case AdjustmentKind::Exposure:
+        case AdjustmentKind::BrightnessContrast:
+        case AdjustmentKind::Posterize:
+        case AdjustmentKind::Invert: return 1;
+        default: return 0;
+    }
+}
+
+std::size_t TableEntries(int depth) noexcept { return static_cast<std::size_t>(GridTop(depth)) + 1; }
+
+// Per-channel tables from `fill(index, table)` for indices 1..colours, each followed by the
+// composite's (index 0); greyscale takes index 1 alone.
+template <class FillIndex>
+void FillByChannel(const AdjustmentSettings& settings, std::uint16_t* tables, FillIndex fill) noexcept {
+    const std::size_t entries = TableEntries(settings.depth);
+    if (settings.model == ColourModel::Grey) {
+        fill(1, tables);
+        return;
+    }
+    const int colours = ColourChannels(settings.model);
+    std::uint16_t* composite = tables + colours * entries;
+    fill(0, composite);
+    for (int channel = 0; channel < colours; ++channel) {
+        std::uint16_t* table = tables + channel * entries;
+        fill(channel + 1, table);
+        ComposeTables(table, composite, settings.depth);
+    }
+}
+
+void FillTables(const AdjustmentSettings& settings, std::uint16_t* tables) noexcept {
+    const int depth = settings.depth;
+    switch (settings.kind) {
+        case AdjustmentKind::Levels:
+            FillByChannel(settings, tables, [&settings, depth](int index, std::uint16_t* table) {
+                FillLevelsTable(settings.levels.records[index], depth, table);
+            });
+            break;
+        case AdjustmentKind::Curves:
+            FillByChannel(settings, tables, [&settings, depth](int index, std::uint16_t* table) {
+                FillCurveTable(settings.curves.curves[index], depth, table);
+            });
+            break;
+        case AdjustmentKind::Exposure: FillExposureTable(settings.exposure, settings.model, depth, tables); break;
+        case AdjustmentKind::BrightnessContrast: FillBrightnessTable(settings.brightness, depth, tables); break;
+        case AdjustmentKind::Posterize: FillPosterizeTable(settings.posterize, depth, tables); break;
+        default: FillInvertTable(depth, tables); break;
+    }
+}
+
+// The colorize hue in sixths of a turn: degrees mod 360 in integers, then / 60.
+ColorizeFactors ColorizeFactorsOf(const HueSettings& hue) noexcept {
+    const int degrees = ((hue.colorizeHue % 360) + 360) % 360;
+    return {degrees / 60.0, hue.colorizeSaturation / 100.0, hue.colorizeLightness / 100.0};
+}
+
+}  // namespace
+
+std::size_t AdjustmentFunction::TableBytes(const AdjustmentSettings& settings) noexcept {
+    return TableCount(settings) * TableEntries(settings.depth) * sizeof(std::uint16_t);
+}
+
+bool AdjustmentFunction::Build(const AdjustmentSettings& settings, void* memory, std::size_t bytes) noexcept {
+    if (settings.Status() == AdjustmentStatus::PassedOver) return false;
+    const int count = TableCount(settings);
+    if (count > 0) {
+        const bool aligned = reinterpret_cast<std::uintptr_t>(memory) % alignof(std::uint16_t) == 0;
+        if (memory == nullptr || !aligned || bytes < TableBytes(settings)) return false;
+    }
+    std::uint16_t* tables = static_cast<std::uint16_t*>(memory);
+    const int colours = ColourChannels(settings.model);
+    switch (settings.kind) {
+        case AdjustmentKind::Threshold:
+            form_ = Form::Threshold;
+            threshold_ = settings.threshold.level;
+            break;
+        case AdjustmentKind::HueSaturation:
+            form_ = settings.hue.colorize ? Form::Colorize : Form::HueRotation;
+            hueTurn_ = settings.hue.hue / 60.0;
+            colorize_ = ColorizeFactorsOf(settings.hue);
+            break;
+        default:
+            form_ = Form::Tables;
+            FillTables(settings, tables);
+            // One table per channel, or one for all of them.
+            for (int channel = 0; channel < colours; ++channel) {
+                tables_[channel] = count > 1 ? tables + channel * TableEntries(settings.depth) : tables;
+            }
+            break;
+    }
+    model_ = settings.model;
+    depth_ = settings.depth;
+    top_ = GridTop(settings.depth);
+    return true;
+}
+
+void AdjustmentFunction::Apply(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept {
+    switch (form_) {
+        case Form::Tables: return ApplyTables(backdrop, source, pixels);
+        case Form::Threshold: return ApplyThreshold(backdrop, source, pixels);
+        case Form::HueRotation:
+        case Form::Colorize: return ApplyHue(backdrop, source, pixels);
+        case Form::None: return;
+    }
+}
+
+void AdjustmentFunction::ApplyTables(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept {
+    const int colours = ColourChannels(model_);
+    for (std::int32_t i = 0; i < pixels; ++i) {
+        const std::uint16_t* in = backdrop + i * (colours + 1);
+        double* out = source + i * colours;
+        // A level past the grid's top reads the top's entry.
+        for (int c = 0; c < colours; ++c) out[c] = tables_[c][std::min<int>(in[c], static_cast<int>(top_))] / top_;
+    }
+}
+
+// The luminance against the level t: integers at 8 bits in colour, double precision otherwise with
+// a margin for levels that sit on t exactly.
+void AdjustmentFunction::ApplyThreshold(const std::uint16_t* backdrop, double* source,
+                                        std::int32_t pixels) const noexcept {
+    const int colours = ColourChannels(model_);
+    const double t = threshold_;
+    for (std::int32_t i = 0; i < pixels; ++i) {
+        const std::uint16_t* in = backdrop + i * (colours + 1);
+        bool white = false;
+        if (model_ == ColourModel::Grey) {
+            white = in[0] * 255.0 / top_ >= t - 1e-9;
+        } else if (depth_ == 8) {
+            white = (30 * in[0] + 59 * in[1] + 11 * in[2] + 50) / 100 >= threshold_;
+        } else {
+            white = (0.30 * in[0] + 0.59 * in[1] + 0.11 * in[2]) * 255 / 65535 >= t - 1e-9;
+        }
+        std::fill(source + i * colours, source + (i + 1) * colours, white ? 1.0 : 0.0);
+    }
+}
+
+void AdjustmentFunction::ApplyHue(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept {
+    for (std::int32_t i = 0; i < pixels; ++i) {
+        const std::uint16_t* in = backdrop + i * 4;
+        const double rgb[3] = {in[0] / top_, in[1] / top_, in[2] / top_};
+        double* out = source + i * 3;
+        if (form_ == Form::Colorize) {
+            Colorize(rgb, colorize_, out);
+        } else {
+            RotateHue(rgb, hueTurn_, out);
+        }
+    }
+}
+
+}  // namespace imbrel
