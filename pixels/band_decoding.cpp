@@ -399,6 +399,9 @@ void BandDecoder::PlaceUnmatted(const Band& band, const PixelFrame& frame, std::
 
 bool BandDecoder::InflatePiece(const BandChannel& channel, const Piece& piece, std::uint8_t* buffer,
                                std::uint8_t* bytes) noexcept {
+    // A band that inflates no row of the stream neither waits for it nor passes it on: a later band may
+    // start at the same row, and may be first.
+    if (piece.readFirst == piece.end) return !failed_;
     bool inflated = zips_.AwaitRow(channel.zip, piece.readFirst) && !failed_;
     for (std::int32_t row = piece.readFirst; inflated && row < piece.end; ++row) {
         std::uint8_t* const out =

@@ -36,7 +36,8 @@ public:
     // On the calling thread, asked by a worker: reads stream `index`'s next piece.
     void ReadPiece(std::int32_t index) noexcept;
 
-    // On a worker: waits until stream `index` has inflated the rows before row `row` (or failed: false),
+    // On a worker with rows to inflate (a band with none stays away, as another band may begin at the same
+    // row): waits until stream `index` has inflated the rows before row `row` (or failed: false),
     // inflates the `count` bytes of the rows it needs into `out` (`Inflate`, as often as it needs, then
     // `Finish` after the stream's last row), and passes the stream on to the band whose rows start at `next`,
     // marking it failed when `failed` is set. `pool` takes its requests for bytes.
