@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
 #include "rows/channel_heads.h"
@@ -30,7 +31,8 @@ ZelResult SelectComposite(DocumentState& document, ImageSource* source) noexcept
     if (document.decodeColumns < 0 || document.decodeRows < 0) return kZelErr_NoMemory;
     source->layer = nullptr;
     source->channels = document.decodeChannels;
-    if (!CheckedProduct(2 * static_cast<std::int64_t>(document.decodeRows), source->channels, &source->tableBytes)) {
+    const std::int64_t countBytes = RowCountBytes(document.version);
+    if (!CheckedProduct(countBytes * document.decodeRows, source->channels, &source->tableBytes)) {
         return kZelErr_NoMemory;
     }
     const auto sectionLength = static_cast<std::uint32_t>(document.layerSectionLength);
@@ -49,12 +51,13 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
     document.decodeChannels = layer.channelCount;
     source->layer = &layer;
     source->channels = std::min<std::int32_t>(layer.channelCount, kMaxStoredChannels);
-    if (!CheckedProduct(2, document.decodeRows, &source->tableBytes)) return kZelErr_NoMemory;
+    const std::int32_t countBytes = RowCountBytes(document.version);
+    if (!CheckedProduct(countBytes, document.decodeRows, &source->tableBytes)) return kZelErr_NoMemory;
     for (std::int32_t i = 0; i < source->channels; ++i) {
         if (!IsEnabledMask(layer, layer.channelIds[i])) continue;
         MaskArea mask{};
         std::int32_t maskTable = 0;
-        if (!LocateMask(layer, &mask) || !CheckedProduct(2, mask.height, &maskTable) ||
+        if (!LocateMask(layer, &mask) || !CheckedProduct(countBytes, mask.height, &maskTable) ||
             !RowBytesFit(document.bitDepth, mask.width)) {
             return kZelErr_NoMemory;
         }
@@ -71,13 +74,14 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
                           const ImageSource& source) noexcept {
     const std::int32_t used = CompositeChannelsRead(layout, source.channels);
     if (used == 0) return 0;
+    const std::size_t countBytes = RowCountBytes(document.version);
     TableBlock tables(document.memoryBlocks);
     RowSource rows{};
     ZelResult result =
         ReadChannelHead(document, tables, source.tableBytes, document.decodeRows * source.channels, std::nullopt, &rows);
     const std::uint8_t* const table = rows.table;
     for (std::int32_t i = 0; result == 0 && i < used; ++i) {
-        if (table != nullptr) rows.table = table + 2 * static_cast<std::size_t>(document.decodeRows) * i;
+        if (table != nullptr) rows.table = table + countBytes * static_cast<std::size_t>(document.decodeRows) * i;
         result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), rows);
     }
     return result;

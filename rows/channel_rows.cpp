@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "document/format_version.h"
 #include "document/locked_block.h"
+#include "rows/decode_limits.h"
 #include "rows/row_prediction.h"
 #include "rows/scanline.h"
 
@@ -24,20 +26,25 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
     blocks_ = document.memoryBlocks;
     storage_ = source.storage;
     table_ = source.storage == RowStorage::Stored ? source.table : nullptr;
+    countBytes_ = RowCountBytes(document.version);
     rows_ = rows;
     next_ = 0;
     width_ = width;
     rawBytes_ = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
     if (rows <= 0) return 0;
 
-    std::int32_t largestCount = 0;
+    std::int64_t largestCount = 0;
     if (table_ != nullptr) {
-        for (std::int32_t r = 0; r < rows; ++r) largestCount = std::max(largestCount, StoredRowCount(table_, r));
+        for (std::int32_t r = 0; r < rows; ++r) {
+            largestCount = std::max(largestCount, StoredRowCount(table_, countBytes_, r));
+        }
     }
+    if (largestCount > kLargestSize) return kZelErr_ReadFailed;
     // The row buffer holds a row as stored too: packed rows unpack into it, predicted rows are
     // undone into it, and 32-bit samples become bytes in it.
     const auto rowBytes = static_cast<std::int32_t>(RowBufferBytes(document.bitDepth, width));
-    if (!ObtainBuffer(blocks_, std::max({largestCount, rawBytes_, 1}), &sourceBlock_, &source_)) return kZelErr_NoMemory;
+    const auto sourceBytes = static_cast<std::int32_t>(std::max<std::int64_t>({largestCount, rawBytes_, 1}));
+    if (!ObtainBuffer(blocks_, sourceBytes, &sourceBlock_, &source_)) return kZelErr_NoMemory;
     if (!ObtainBuffer(blocks_, std::max(rowBytes, 1), &rowBlock_, &row_)) {
         Close();
         return kZelErr_NoMemory;
@@ -55,7 +62,9 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
 ZelResult ChannelRows::ReadNext(const DocumentState& document, bool amounts, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     if (storage_ != RowStorage::Stored) return InflateNext(document, amounts, asStored);
-    const std::int32_t byteCount = table_ != nullptr ? StoredRowCount(table_, next_) : rawBytes_;
+    // Open has seen that every count fits.
+    const auto byteCount =
+        table_ != nullptr ? static_cast<std::int32_t>(StoredRowCount(table_, countBytes_, next_)) : rawBytes_;
     ++next_;
     // The source buffer holds at least the raw row, which is then as long as the decoded one.
     std::uint8_t* const row = RowDecodesWhereRead(document) ? source_ : row_;

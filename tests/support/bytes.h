@@ -12,6 +12,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Be16(std::uint16_t value);
 Bytes Be32(std::uint32_t value);
+Bytes Be64(std::uint64_t value);
 
 // The first `length` bytes (all of them when there are fewer).
 Bytes Truncate(const Bytes& bytes, std::size_t length);
