@@ -290,6 +290,7 @@ public:
 
     // Appends a tagged block after the global mask info.
     TaggedBlock& taggedBlock(std::string_view key, Bytes data);
+    TaggedBlock& taggedBlockAt(std::size_t index) { return taggedBlocks_.at(index); }
     // The layers (count, records, channel data) become the data of a tagged block of this key, after
     // the blocks appended so far; the layer info then holds none.
     Document& layersInBlock(std::string_view key);
