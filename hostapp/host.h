@@ -112,6 +112,9 @@ struct BagValue {
 
 class Host;
 
+// The bytes of a sparse storage, by the offset of their first byte.
+using HeldPieces = std::map<std::int64_t, std::vector<std::uint8_t>>;
+
 // The host's property bag; values keep the order of their first put.
 class PropertyBag final : public IZelPropertyBag {
 public:
@@ -206,6 +209,9 @@ public:
     // Storages that the stream factory opens; the caller holds the one reference.
     IZelUnknown* NewMemoryStorage(std::vector<std::uint8_t> bytes);
     IZelUnknown* NewFileStorage(const std::string& path);
+    // A storage of `length` bytes of which only the pieces are held; a read that leaves the piece it
+    // starts in fails. It places data near the end of a stream's reach without holding 2 GB.
+    IZelUnknown* NewSparseStorage(HeldPieces pieces, std::int64_t length);
     // A bag made by the host itself, e.g. a selection; the caller holds the one reference.
     PropertyBag* NewBag();
 
