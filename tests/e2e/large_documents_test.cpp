@@ -155,7 +155,8 @@ FarDocument CompositeAcrossTheReach(const docwriter::Document& doc, std::int64_t
     docwriter::Overwrite(head, at.layerSectionLength,
                          written.bytes.at(5) == LargeVersion ? docwriter::Be64(sectionLength)
                                                            : docwriter::Be32(static_cast<std::uint32_t>(sectionLength)));
-    const Bytes within(written.bytes.begin() + cut, written.bytes.begin() + cut + compositeBytesWithin);
+    const Bytes within(written.bytes.begin() + cut,
+                       written.bytes.begin() + cut + static_cast<std::ptrdiff_t>(compositeBytesWithin));
     FarDocument far;
     far.pieces = {{0, head}, {compositeStart, within}};
     far.length = compositeStart + static_cast<std::int64_t>(written.bytes.size() - at.composite);
