@@ -21,6 +21,15 @@ ZelResult ReadBigEndian16(std::uint16_t* out) noexcept {
     return kZelOk;
 }
 
+ZelResult ReadBigEndianLength(std::int32_t width, std::uint64_t* out) noexcept {
+    std::uint8_t bytes[8];
+    if (width < 1 || width > 8) return kZelErr_ReadFailed;
+    const ZelResult result = ReadStreamBytes(bytes, width);
+    if (result != kZelOk) return result;
+    *out = BigEndianAt(bytes, width);
+    return kZelOk;
+}
+
 ZelResult ReadRectangle(Rectangle* out) noexcept {
     std::int32_t* const fields[] = {&out->top, &out->left, &out->bottom, &out->right};
     for (std::int32_t* field : fields) {

@@ -22,6 +22,12 @@ inline std::uint32_t BigEndian32At(const std::uint8_t* bytes) noexcept {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
            std::uint32_t{bytes[3]};
 }
+// An unsigned number of `width` bytes, at most 8.
+inline std::uint64_t BigEndianAt(const std::uint8_t* bytes, std::int32_t width) noexcept {
+    std::uint64_t value = 0;
+    for (std::int32_t i = 0; i < width; ++i) value = value << 8 | bytes[i];
+    return value;
+}
 
 // A key or signature of four characters as the document stores it: the first one most significant.
 constexpr std::uint32_t FourCharacterKey(const char (&four)[5]) noexcept {
@@ -36,6 +42,8 @@ constexpr std::uint32_t kBlockSignature = FourCharacterKey("IMBR");
 // On failure the output is untouched and the stream's result is returned unchanged.
 ZelResult ReadBigEndian32(std::uint32_t* out) noexcept;
 ZelResult ReadBigEndian16(std::uint16_t* out) noexcept;
+// An unsigned number of `width` bytes (4 or 8: the lengths of the two versions).
+ZelResult ReadBigEndianLength(std::int32_t width, std::uint64_t* out) noexcept;
 // Reads top, left, bottom, right in file order; the first failure ends it.
 ZelResult ReadRectangle(Rectangle* out) noexcept;
 

@@ -1,26 +1,42 @@
 // The module-wide document stream and checked calls on it.
 #include "document/current_stream.h"
 
-#include <limits>
-
 namespace imbrel {
 
 IZelByteStream* CurrentStream = nullptr;
 
+namespace {
+
+constexpr std::int64_t kUnknown = -1;
+// Where CurrentStream stands as far as these calls moved it; unknown after a failed call, until
+// the next position is set or asked for.
+std::int64_t streamPosition = kUnknown;
+
+}  // namespace
+
+void StreamOpened() noexcept { streamPosition = 0; }
+
 ZelResult ReadStreamBytes(void* buffer, std::int32_t count) noexcept {
     if (CurrentStream == nullptr) return kZelErr_ReadFailed;
+    if (streamPosition != kUnknown && streamPosition + count > kStreamReach) return kZelErr_ReadFailed;
     std::int32_t actual = 0;
-    return CurrentStream->Read(buffer, count, &actual);
+    const ZelResult result = CurrentStream->Read(buffer, count, &actual);
+    streamPosition = result == kZelOk && streamPosition != kUnknown ? streamPosition + count : kUnknown;
+    return result;
 }
 
 ZelResult GetStreamPosition(std::int32_t* position) noexcept {
     if (CurrentStream == nullptr) return kZelErr_ReadFailed;
-    return CurrentStream->GetPosition(position);
+    const ZelResult result = CurrentStream->GetPosition(position);
+    streamPosition = result == kZelOk ? *position : kUnknown;
+    return result;
 }
 
 ZelResult SetStreamPosition(std::int32_t position) noexcept {
     if (CurrentStream == nullptr) return kZelErr_ReadFailed;
-    return CurrentStream->SetPosition(position);
+    const ZelResult result = CurrentStream->SetPosition(position);
+    streamPosition = result == kZelOk ? position : kUnknown;
+    return result;
 }
 
 ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept {
@@ -29,13 +45,12 @@ ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept {
 }
 
 bool PositionAfter(std::int64_t start, std::uint64_t length, std::int32_t* end) noexcept {
-    constexpr std::int64_t kLast = std::numeric_limits<std::int32_t>::max();
-    if (start < 0 || start > kLast || length > static_cast<std::uint64_t>(kLast - start)) return false;
+    if (start < 0 || start > kStreamReach || length > static_cast<std::uint64_t>(kStreamReach - start)) return false;
     *end = static_cast<std::int32_t>(start + static_cast<std::int64_t>(length));
     return true;
 }
 
-ZelResult LocateSection(std::uint32_t length, std::int32_t* start, std::int32_t* end) noexcept {
+ZelResult LocateSection(std::uint64_t length, std::int32_t* start, std::int32_t* end) noexcept {
     const ZelResult positioned = GetStreamPosition(start);
     if (positioned != kZelOk) return positioned;
     return PositionAfter(*start, length, end) ? kZelOk : kZelErr_ReadFailed;

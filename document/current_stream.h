@@ -9,11 +9,17 @@ namespace imbrel {
 
 extern IZelByteStream* CurrentStream;
 
+// The host's streams address 31 bits: no byte at or beyond this position can be read.
+constexpr std::int64_t kStreamReach = 0x7FFFFFFF;
+
 // Thin checked wrappers over CurrentStream; each returns the stream's own result
-// (kZelErr_ReadFailed when no stream is open).
+// (kZelErr_ReadFailed when no stream is open). They follow where the stream stands, so that a read
+// that would reach beyond kStreamReach is refused with kZelErr_ReadFailed before the host sees it.
 ZelResult ReadStreamBytes(void* buffer, std::int32_t count) noexcept;
 ZelResult GetStreamPosition(std::int32_t* position) noexcept;
 ZelResult SetStreamPosition(std::int32_t position) noexcept;
+// CurrentStream was opened, at position 0.
+void StreamOpened() noexcept;
 
 // Moves the stream from `current` to `target`, calling the stream only when they differ.
 ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept;
@@ -24,6 +30,6 @@ bool PositionAfter(std::int64_t start, std::uint64_t length, std::int32_t* end) 
 
 // A section of `length` bytes that starts at the stream's position: its start and end, or the
 // stream's refusal, or kZelErr_ReadFailed when its end lies beyond a signed 32-bit position.
-ZelResult LocateSection(std::uint32_t length, std::int32_t* start, std::int32_t* end) noexcept;
+ZelResult LocateSection(std::uint64_t length, std::int32_t* start, std::int32_t* end) noexcept;
 
 }  // namespace imbrel

@@ -5,6 +5,7 @@
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
+#include "document/format_version.h"
 
 namespace imbrel {
 
@@ -21,7 +22,7 @@ ZelResult ReadHeader(DocumentState& document) noexcept {
     if (ReadStreamBytes(header, kHeaderBytes) != kZelOk) return kZelErr_ReadFailed;
     if (std::memcmp(header, "IMBD", 4) != 0) return kZelErr_NotThisFormat;
     const std::uint16_t version = BigEndian16At(header + 4);
-    if (version != 1) return kZelErr_NotThisFormat;
+    if (!IsReadableVersion(version)) return kZelErr_NotThisFormat;
     const std::uint16_t channels = BigEndian16At(header + 12);
     if (channels > kLargestChannelCount) return kZelErr_NotThisFormat;
 

@@ -10,6 +10,7 @@
 #include "document/mask_data.h"
 #include "document/record_block_keys.h"
 #include "document/supplementary_data.h"
+#include "document/format_version.h"
 #include "document/tagged_blocks.h"
 
 namespace imbrel {
@@ -17,7 +18,7 @@ namespace imbrel {
 namespace {
 
 constexpr std::int64_t kRecordFixedBytes = 34;         // every byte of a record but its channel entries and extra data
-constexpr std::int64_t kChannelEntryBytes = 6;
+constexpr std::int64_t kChannelIdBytes = 2;
 constexpr std::uint32_t kShortestMaskData = 20;
 
 // The bytes of an array of `count` records, when they fit one allocation.
@@ -28,15 +29,17 @@ bool LayerArrayBytes(std::int32_t count, std::uint32_t* bytes) noexcept {
     return true;
 }
 
-ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
+// Each entry: the id, then the data length in `lengthBytes` bytes.
+ZelResult ReadChannelEntries(LayerRecord& record, std::int32_t lengthBytes) noexcept {
     std::int64_t total = 0;
+    bool tooLong = false;  // a length no stream position can reach; it is not added, so nothing wraps
     std::int32_t colorChannels = 0;
     int stored = 0;
     for (int i = 0; i < record.channelCount; ++i) {
         std::uint16_t id = 0;
-        std::uint32_t length = 0;
+        std::uint64_t length = 0;
         ZelResult result = ReadBigEndian16(&id);
-        if (result == kZelOk) result = ReadBigEndian32(&length);
+        if (result == kZelOk) result = ReadBigEndianLength(lengthBytes, &length);
         if (result != kZelOk) return result;
         const auto signedId = static_cast<std::int16_t>(id);
         // Ids below the user mask's (a second mask, say) are neither colour nor alpha.
@@ -45,7 +48,11 @@ ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
         } else if (signedId > kUserMaskChannelId) {
             ++colorChannels;
         }
-        total += length;
+        if (length > static_cast<std::uint64_t>(kStreamReach)) {
+            tooLong = true;
+        } else {
+            total += static_cast<std::int64_t>(length);
+        }
         if (stored < kMaxStoredChannels) {
             record.channelIds[stored] = signedId;
             record.channelLengths[stored] = static_cast<std::int32_t>(length);
@@ -53,7 +60,7 @@ ZelResult ReadChannelEntries(LayerRecord& record) noexcept {
         }
     }
     // A layer's channel data must be addressable; the total also bounds every stored length.
-    if (total > std::numeric_limits<std::int32_t>::max()) return kZelErr_ReadFailed;
+    if (tooLong || total > kStreamReach) return kZelErr_ReadFailed;
     if (colorChannels > std::numeric_limits<std::int16_t>::max()) return kZelErr_NotThisFormat;
     record.channelDataTotal = static_cast<std::int32_t>(total);
     record.colorChannelCount = static_cast<std::int16_t>(colorChannels);
@@ -132,6 +139,7 @@ ZelResult ReadName(LayerRecord& record, SupplementaryData& extra) noexcept {
 }  // namespace
 
 ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int16_t version) noexcept {
+    const std::int32_t lengthBytes = SectionLengthBytes(version);
     record = LayerRecord{};
     // What a record without the blocks that say otherwise has.
     record.fill = 255;
@@ -144,14 +152,15 @@ ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int1
     record.bottom = bounds.bottom;
     record.right = bounds.right;
     result = ReadBigEndian16(&record.channelCount);
-    if (result == kZelOk) result = ReadChannelEntries(record);
+    if (result == kZelOk) result = ReadChannelEntries(record, lengthBytes);
     if (result == kZelOk) result = ReadBlendFields(record);
     if (result != kZelOk) return result;
 
     std::uint32_t extraLength = 0;
     result = ReadBigEndian32(&extraLength);
     if (result != kZelOk) return result;
-    const std::int64_t extraStart = position + kRecordFixedBytes + kChannelEntryBytes * record.channelCount;
+    const std::int64_t extraStart =
+        position + kRecordFixedBytes + (kChannelIdBytes + lengthBytes) * std::int64_t{record.channelCount};
     std::int32_t end = 0;
     if (!PositionAfter(extraStart, extraLength, &end)) return kZelErr_ReadFailed;
 
@@ -207,7 +216,8 @@ ZelResult ReadLayerInfo(DocumentState& document, std::int64_t position) noexcept
 // one. Without it the stream is left at the section's end.
 ZelResult ReadLayerBlock(DocumentState& document, std::int64_t layerInfoEnd, std::int32_t sectionEnd) noexcept {
     TaggedBlock block{};
-    ZelResult result = FindTaggedBlock(layerInfoEnd, sectionEnd, LayerBlockKey(document.bitDepth), &block);
+    ZelResult result =
+        FindTaggedBlock(layerInfoEnd, sectionEnd, LayerBlockKey(document.bitDepth), document.version, &block);
     if (result != kZelOk) return result;
     // A block too short for its layer count holds no layers.
     if (!block.found || block.length < 2) return SetStreamPosition(sectionEnd);
@@ -219,26 +229,30 @@ ZelResult ReadLayerBlock(DocumentState& document, std::int64_t layerInfoEnd, std
 
 ZelResult ReadLayerSection(DocumentState& document) noexcept {
     document.GiveBackLayers();
-    std::uint32_t length = 0;
-    if (ReadBigEndian32(&length) != kZelOk) return kZelErr_ReadFailed;
+    // The section's length and the layer info's: 4 bytes each, 8 in a large document.
+    const std::int32_t lengthBytes = SectionLengthBytes(document.version);
+    std::uint64_t length = 0;
+    if (ReadBigEndianLength(lengthBytes, &length) != kZelOk) return kZelErr_ReadFailed;
     std::int32_t start = 0;
     std::int32_t end = 0;
     const ZelResult located = LocateSection(length, &start, &end);
     if (located != kZelOk) return located;
     document.layerSectionStart = start;
     document.layerSectionLength = static_cast<std::int32_t>(length);
-    if (length <= 4) return MoveStream(start, end);
+    if (length <= static_cast<std::uint64_t>(lengthBytes)) return MoveStream(start, end);
 
-    std::uint32_t infoLength = 0;
-    if (ReadBigEndian32(&infoLength) != kZelOk) return kZelErr_ReadFailed;
+    std::uint64_t infoLength = 0;
+    if (ReadBigEndianLength(lengthBytes, &infoLength) != kZelOk) return kZelErr_ReadFailed;
+    const std::int64_t infoStart = std::int64_t{start} + lengthBytes;
     const bool mayHaveLayerBlock = LayerBlockKey(document.bitDepth) != 0;
     if (infoLength <= 2) {
-        if (!mayHaveLayerBlock) return MoveStream(std::int64_t{start} + 4, end);
+        if (!mayHaveLayerBlock) return MoveStream(infoStart, end);
     } else {
-        const ZelResult result = ReadLayerInfo(document, std::int64_t{start} + 4);
+        const ZelResult result = ReadLayerInfo(document, infoStart);
         if (result != kZelOk || document.layerCount > 0 || !mayHaveLayerBlock) return result;
     }
-    return ReadLayerBlock(document, std::int64_t{start} + 4 + infoLength, end);
+    // An info length beyond the section leaves no room for blocks, whatever its size.
+    return ReadLayerBlock(document, infoStart + static_cast<std::int64_t>(std::min(infoLength, length)), end);
 }
 
 }  // namespace imbrel

@@ -14,11 +14,11 @@ namespace imbrel {
 // layers. 0, kZelErr_ReadFailed, kZelErr_NoMemory or the host's position result.
 ZelResult ReadLayerSection(DocumentState& document) noexcept;
 
-// Fills the record from the stream standing at `position`, the record's first byte, its tagged
-// blocks read as a document of this format version stores them; on success `position` becomes
-// the record's end, after its supplementary data, where the stream then stands. 0, the failing
-// stream call's own result, kZelErr_NotThisFormat (blend signature, more colour channels than a
-// record can count) or kZelErr_ReadFailed (data a 32-bit stream position cannot address).
+// Fills the record of a document of `version` from the stream standing at `position`, the
+// record's first byte; on success `position` becomes the record's end, after its supplementary
+// data, where the stream then stands. 0, the failing stream call's own result,
+// kZelErr_NotThisFormat (blend signature, more colour channels than a record can count) or
+// kZelErr_ReadFailed (data a 32-bit stream position cannot address).
 ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int16_t version) noexcept;
 
 }  // namespace imbrel

@@ -20,10 +20,11 @@ struct TaggedBlock {
 std::uint32_t LayerBlockKey(std::int16_t bitDepth) noexcept;
 
 // Walks from `layerInfoEnd`, the first byte after the layer info, over the global mask info and
-// the tagged blocks after it, up to `sectionEnd`, for the first block of `key`. A block whose
-// data reaches past the section's end ends the walk, as does a section without room for another
-// block. 0 (found or not), kZelErr_ReadFailed for a failed read, or the host's position result.
-ZelResult FindTaggedBlock(std::int64_t layerInfoEnd, std::int32_t sectionEnd, std::uint32_t key,
+// the tagged blocks after it, up to `sectionEnd`, for the first block of `key`. In a document of
+// the large version a block signed "IMB8" has an 8-byte length. A block whose data reaches past
+// the section's end ends the walk, as does a section without room for another block's head. 0
+// (found or not), kZelErr_ReadFailed for a failed read, or the host's position result.
+ZelResult FindTaggedBlock(std::int64_t layerInfoEnd, std::int32_t sectionEnd, std::uint32_t key, std::int16_t version,
                           TaggedBlock* block) noexcept;
 
 }  // namespace imbrel

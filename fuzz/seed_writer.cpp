@@ -124,6 +124,11 @@ Document WithGroups(std::uint16_t mode, std::uint16_t depth, int colors) {
     return doc;
 }
 
+Document AsLarge(Document doc) {
+    doc.version(docwriter::LargeVersion);
+    return doc;
+}
+
 struct Seed {
     std::string name;
     Document doc;
@@ -186,6 +191,22 @@ std::vector<Seed> Documents() {
     Document zipBitmap = Composite(BitmapMode, 1, 1, Raw);
     zipBitmap.addLayer({0, 0, kHeight, kWidth}).channel(0, Pattern(kWidth * kHeight, 1, 3), docwriter::Zip);
     seeds.push_back({"bitmap-layer-zip", std::move(zipBitmap)});
+
+    // Large documents: 8-byte lengths, 4-byte row counts, the layer block and a note signed "IMB8".
+    for (const std::uint16_t compression : {Raw, Packed}) {
+        const std::string how = compression == Raw ? "-raw" : "-packed";
+        Document large = Composite(RgbMode, 8, 3, compression);
+        WithLayers(large, 8, 3);
+        seeds.push_back({"large-rgb8-layers" + how, AsLarge(std::move(large))});
+        seeds.push_back({"large-grey16" + how, AsLarge(Composite(GreyMode, 16, 1, compression))});
+    }
+    Document largeBlock = InLayerBlock(RgbMode, 16, 3);
+    largeBlock.taggedBlockAt(0).signature = "IMB8";
+    seeds.push_back({"large-rgb16-layer-block", AsLarge(std::move(largeBlock))});
+    seeds.push_back({"large-grey32-layer-block", AsLarge(InLayerBlock(GreyMode, 32, 1))});
+    Document largeZip = Composite(RgbMode, 8, 3, Packed);
+    WithLayers(largeZip, 8, 3, docwriter::ZipPredicted, docwriter::Zip);
+    seeds.push_back({"large-rgb8-layers-zip", AsLarge(std::move(largeZip))});
 
     Document disabled = Composite(GreyMode, 8, 1, Raw);
     docwriter::Layer& layer = disabled.addLayer({0, 0, kHeight, kWidth}).name("Disabled mask");

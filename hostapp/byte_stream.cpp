@@ -2,18 +2,13 @@
 #include "hostapp/byte_stream.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "hostapp/host_internals.h"
 
 namespace hostapp {
 
-namespace {
-constexpr std::int64_t kLargestPosition = std::numeric_limits<std::int32_t>::max();
-}
-
 ByteStream::ByteStream(Host& host, std::int64_t length)
-    : host_(host), life_(host, ObjectLife::Kind::Transient), length_(std::min(length, kLargestPosition)) {}
+    : host_(host), life_(host, ObjectLife::Kind::Transient), length_(std::min(length, kStreamReach)) {}
 
 ZelResult ZEL_STDCALL ByteStream::QueryInterface(const ZelGuid* interfaceId, void** out) {
     // Streams have no published interface id; they answer for IZelUnknown only.
@@ -70,7 +65,7 @@ ZelResult ZEL_STDCALL ByteStream::Close() {
 ZelResult ZEL_STDCALL ByteStream::Read(void* buffer, std::int32_t count, std::int32_t* actual) {
     ZelResult result = kZelOk;
     if (!ReadyToUse(Call::Read, &result)) return result;
-    if (count < 0 || (count > 0 && buffer == nullptr)) return Misused(host_);
+    if (count < 0 || (count > 0 && buffer == nullptr) || position_ + count > kStreamReach) return Misused(host_);
     const std::int64_t available = std::max<std::int64_t>(length_ - position_, 0);
     const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(count, available));
     const std::int32_t copied = wanted > 0 ? CopyOut(position_, static_cast<std::uint8_t*>(buffer), wanted) : 0;

@@ -2,24 +2,46 @@
 #include "hostapp/file_stream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "hostapp/host_internals.h"
 
 namespace hostapp {
 
+namespace {
+
+// 64-bit offsets, so that a file larger than 2 GB is measured right where `long` has 32 bits.
+int SeekTo(std::FILE* file, std::int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, origin);
+#else
+    return fseeko(file, static_cast<off_t>(offset), origin);
+#endif
+}
+
+std::int64_t Offset(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
+}  // namespace
+
 FileStream* FileStream::Create(Host& host, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return nullptr;
     // The stream buffers itself; a second buffer in the C library would only copy twice.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    std::int64_t length = -1;
+    if (SeekTo(file, 0, SEEK_END) == 0) length = Offset(file);
     if (length < 0) {
         std::fclose(file);
         return nullptr;
     }
-    return host.Inner().Make<FileStream>(host, file, static_cast<std::int64_t>(length));
+    return host.Inner().Make<FileStream>(host, file, length);
 }
 
 FileStream::FileStream(Host& host, std::FILE* file, std::int64_t length)
@@ -36,7 +58,7 @@ void FileStream::LastReleased() {
 
 std::int32_t FileStream::ReadFromDisk(std::int64_t position, std::uint8_t* to, std::int32_t count) {
     ++host_.Counts().fileReads;
-    if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) return 0;
+    if (SeekTo(file_, position, SEEK_SET) != 0) return 0;
     return static_cast<std::int32_t>(std::fread(to, 1, static_cast<std::size_t>(count), file_));
 }
 

@@ -49,6 +49,10 @@ IZelUnknown* Host::NewMemoryStorage(std::vector<std::uint8_t> bytes) {
 
 IZelUnknown* Host::NewFileStorage(const std::string& path) { return inner_->Make<FileStorage>(*this, path); }
 
+IZelUnknown* Host::NewSparseStorage(HeldPieces pieces, std::int64_t length) {
+    return inner_->Make<SparseStorage>(*this, std::make_shared<const HeldPieces>(std::move(pieces)), length);
+}
+
 PropertyBag* Host::NewBag() { return inner_->Make<PropertyBag>(*this); }
 
 void Host::AddMemoryFile(const std::string& name, std::vector<std::uint8_t> bytes) {

@@ -22,6 +22,10 @@ constexpr ZelResult kUnsupported = ZelCode(0x8004F002u);
 // The host's answer to a file specification naming neither a memory file nor a file on disk.
 constexpr ZelResult kNoSuchFile = ZelCode(0x8004F003u);
 
+// Byte streams address 31 bits: their positions end here, and no byte at or after it can be read.
+// A read that would reach beyond it is misuse.
+constexpr std::int64_t kStreamReach = 0x7FFFFFFF;
+
 // What the format table writes for "kZelCfFormat_IB30"; `unwritten` is left as the caller had it.
 constexpr StreamFormatSpec kLookedUpFormat = {0x1B30, 0, 0, 3, 0, 0x7FFFFFFF};
 
@@ -62,7 +66,7 @@ struct Accounting {
     std::int64_t liveObjects = 0;      // transient host objects alive: factories, tables, streams, bags, sinks, storages
     std::int64_t openStreams = 0;      // Open without Close
     std::int64_t streamsNotClosedOnce = 0;  // streams given back after no Close, or after more than one
-    std::int64_t misuse = 0;           // unknown or freed handles and addresses, over-release
+    std::int64_t misuse = 0;           // unknown or freed handles and addresses, over-release, reads beyond kStreamReach
     std::int64_t unsupportedCalls = 0;  // slots the plug-in is not expected to call
     std::int64_t fileReads = 0;         // reads from disk by file streams (their buffer refills)
 };
@@ -107,6 +111,9 @@ struct BagValue {
 };
 
 class Host;
+
+// The bytes of a sparse storage, by the offset of their first byte.
+using HeldPieces = std::map<std::int64_t, std::vector<std::uint8_t>>;
 
 // The host's property bag; values keep the order of their first put.
 class PropertyBag final : public IZelPropertyBag {
@@ -202,6 +209,9 @@ public:
     // Storages that the stream factory opens; the caller holds the one reference.
     IZelUnknown* NewMemoryStorage(std::vector<std::uint8_t> bytes);
     IZelUnknown* NewFileStorage(const std::string& path);
+    // A storage of `length` bytes of which only the pieces are held; a read that leaves the piece it
+    // starts in fails. It places data near the end of a stream's reach without holding 2 GB.
+    IZelUnknown* NewSparseStorage(HeldPieces pieces, std::int64_t length);
     // A bag made by the host itself, e.g. a selection; the caller holds the one reference.
     PropertyBag* NewBag();
 

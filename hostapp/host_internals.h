@@ -16,6 +16,7 @@
 namespace hostapp {
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using SharedPieces = std::shared_ptr<const HeldPieces>;
 
 struct Host::Internals {
     explicit Internals(Host& host);

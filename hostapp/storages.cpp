@@ -3,6 +3,7 @@
 
 #include "hostapp/file_stream.h"
 #include "hostapp/memory_stream.h"
+#include "hostapp/sparse_stream.h"
 
 namespace hostapp {
 
@@ -19,6 +20,14 @@ MemoryStorage::MemoryStorage(Host& host, SharedBytes bytes) : Storage(host), byt
 
 ZelResult MemoryStorage::NewStream(IZelByteStream** out) {
     *out = host_.Inner().Make<MemoryStream>(host_, bytes_);
+    return kZelOk;
+}
+
+SparseStorage::SparseStorage(Host& host, SharedPieces pieces, std::int64_t length)
+    : Storage(host), pieces_(std::move(pieces)), length_(length) {}
+
+ZelResult SparseStorage::NewStream(IZelByteStream** out) {
+    *out = host_.Inner().Make<SparseStream>(host_, pieces_, length_);
     return kZelOk;
 }
 

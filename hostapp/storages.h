@@ -1,4 +1,5 @@
-// Storages of this host: over bytes in memory and over a file; the stream factory opens streams on them.
+// Storages of this host: over bytes in memory, over pieces of bytes, and over a file; the stream
+// factory opens streams on them.
 #pragma once
 
 #include <string>
@@ -39,6 +40,16 @@ public:
 
 private:
     SharedBytes bytes_;
+};
+
+class SparseStorage final : public Storage {
+public:
+    SparseStorage(Host& host, SharedPieces pieces, std::int64_t length);
+    ZelResult NewStream(IZelByteStream** out) override;
+
+private:
+    SharedPieces pieces_;
+    std::int64_t length_;
 };
 
 class FileStorage final : public Storage {

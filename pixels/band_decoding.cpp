@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "document/locked_block.h"
 #include "rows/channel_heads.h"
 #include "rows/channel_rows.h"
@@ -41,6 +42,7 @@ struct BandChannel {
     bool asStored = false;  // placed as its stored bytes (a bitmap delivered as its bits)
     std::int16_t compression = 0;
     const std::uint8_t* table = nullptr;  // the counts of its stored rows; none for raw rows
+    std::int32_t countBytes = 0;          // bytes of one of those counts
     int zip = -1;                         // its stream among the zip streams; -1 for rows read as stored
     bool predicted = false;               // a zip stream of rows delta-coded before compression
     std::int32_t rows = 0;                // its stored rows
@@ -52,7 +54,8 @@ struct BandChannel {
 
 // The bytes stored row `row` of the channel takes.
 std::int32_t StoredBytesOf(const BandChannel& channel, std::int32_t row) noexcept {
-    return channel.table != nullptr ? StoredRowCount(channel.table, row) : channel.rawBytes;
+    return channel.table != nullptr ? static_cast<std::int32_t>(StoredRowCount(channel.table, channel.countBytes, row))
+                                    : channel.rawBytes;
 }
 
 // A channel's stored rows walked in order: bytes from its first row to the row reached.
@@ -62,7 +65,7 @@ public:
         if (channel.table == nullptr) {
             offset_ = static_cast<std::int64_t>(row) * channel.rawBytes;
         } else {
-            for (; row_ < row; ++row_) offset_ += StoredRowCount(channel.table, row_);
+            for (; row_ < row; ++row_) offset_ += StoredRowCount(channel.table, channel.countBytes, row_);
         }
         row_ = row;
     }
@@ -178,6 +181,7 @@ bool BandDecoder::PlanComposite() noexcept {
     }
     BandChannel channel{};
     channel.compression = document_.compression;
+    channel.countBytes = RowCountBytes(document_.version);
     channel.rows = imageRows;
     channel.width = document_.decodeColumns;
     channel.rawBytes = static_cast<std::int32_t>(StoredRowBytes(document_.bitDepth, channel.width));
@@ -185,7 +189,7 @@ bool BandDecoder::PlanComposite() noexcept {
     // Un-matted channels all have their place in the pixel: they are channels_[0] to channels_[unmatted_].
     unmatted_ = UnmattedColors(document_, layout_);
     for (std::int32_t i = 0; i < used; ++i) {
-        channel.table = hasTable ? tables_.Bytes() + 2 * static_cast<std::size_t>(imageRows) * i : nullptr;
+        channel.table = hasTable ? tables_.Bytes() + static_cast<std::size_t>(channel.countBytes) * imageRows * i : nullptr;
         channel.target = ColorChannelTarget(layout_, i);
         channel.asStored = channel.target.placement == Placement::CopyBits;
         if (channel.target.placement != Placement::Skip && !Add(channel)) return false;
@@ -205,13 +209,14 @@ bool BandDecoder::PlanLayer() noexcept {
     if (located) overlap_ = MeasureOverlap(mask, layer, document_.decodeColumns, document_.decodeRows);
 
     SampleTarget targets[kMostChannels];
+    const std::int32_t countBytes = RowCountBytes(document_.version);
     std::int64_t tableCapacity = 0;
     for (std::int32_t i = 0; i < source_.channels; ++i) {
         const std::int32_t id = layer.channelIds[i];
         targets[i] = LayerChannelTarget(document_, layout_, layer, id);
         if (targets[i].placement == Placement::Skip) continue;
         if (id == kUserMaskChannelId && !located) return false;
-        tableCapacity += 2 * std::int64_t{id == kUserMaskChannelId ? mask.height : document_.decodeRows};
+        tableCapacity += countBytes * std::int64_t{id == kUserMaskChannelId ? mask.height : document_.decodeRows};
     }
     tableBytes_ = std::max<std::int64_t>(tableCapacity, 1);
     if (tableBytes_ > kLargestSize ||
@@ -231,6 +236,7 @@ bool BandDecoder::PlanLayer() noexcept {
         channel.target = targets[i];
         channel.asStored = channel.target.placement == Placement::CopyBits;
         channel.mask = layer.channelIds[i] == kUserMaskChannelId;
+        channel.countBytes = countBytes;
         const std::int32_t rows = channel.mask ? mask.height : document_.decodeRows;
         channel.rows = rows;
         channel.width = channel.mask ? mask.width : document_.decodeColumns;
@@ -249,11 +255,13 @@ bool BandDecoder::PlanLayer() noexcept {
             channel.zipBytes = storage.zipBytes;
         }
         if (hasTable) {
+            // Within the capacity summed above.
+            const std::int64_t tableBytes = std::int64_t{countBytes} * rows;
             std::uint8_t* table = tables_.Bytes() + tableOffset;
-            if (ReadStreamBytes(table, 2 * rows) != 0) return false;
+            if (ReadStreamBytes(table, static_cast<std::int32_t>(tableBytes)) != 0) return false;
             channel.table = table;
-            channel.firstRowAt += 2 * std::int64_t{rows};
-            tableOffset += 2 * std::int64_t{rows};
+            channel.firstRowAt += tableBytes;
+            tableOffset += tableBytes;
         }
         if (!Add(channel)) return false;
     }
@@ -359,6 +367,7 @@ void BandDecoder::PlaceChannel(const BandChannel& channel, const Band& band, con
     if (channel.zip < 0) {
         for (std::int32_t row = piece.readFirst; row < piece.first; ++row) stored += StoredBytesOf(channel, row);
     }
+    // ChooseBands has seen that each band's rows, and so each count, fit its bytes.
     auto nextRow = [&](std::int32_t storedRow) {
         const std::int32_t count = StoredBytesOf(channel, storedRow);
         const std::uint8_t* row = DecodeRow(channel, stored, count, buffer);

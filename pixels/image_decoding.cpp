@@ -6,6 +6,7 @@
 
 #include "compose/compositor.h"
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
 #include "rows/channel_heads.h"
@@ -33,7 +34,8 @@ ZelResult SelectComposite(DocumentState& document, ImageSource* source) noexcept
     if (document.decodeColumns < 0 || document.decodeRows < 0) return kZelErr_NoMemory;
     source->layer = nullptr;
     source->channels = document.decodeChannels;
-    if (!CheckedProduct(2 * static_cast<std::int64_t>(document.decodeRows), source->channels, &source->tableBytes)) {
+    const std::int64_t countBytes = RowCountBytes(document.version);
+    if (!CheckedProduct(countBytes * document.decodeRows, source->channels, &source->tableBytes)) {
         return kZelErr_NoMemory;
     }
     const auto sectionLength = static_cast<std::uint32_t>(document.layerSectionLength);
@@ -52,12 +54,13 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
     document.decodeChannels = layer.channelCount;
     source->layer = &layer;
     source->channels = std::min<std::int32_t>(layer.channelCount, kMaxStoredChannels);
-    if (!CheckedProduct(2, document.decodeRows, &source->tableBytes)) return kZelErr_NoMemory;
+    const std::int32_t countBytes = RowCountBytes(document.version);
+    if (!CheckedProduct(countBytes, document.decodeRows, &source->tableBytes)) return kZelErr_NoMemory;
     for (std::int32_t i = 0; i < source->channels; ++i) {
         if (!IsEnabledMask(layer, layer.channelIds[i])) continue;
         MaskArea mask{};
         std::int32_t maskTable = 0;
-        if (!LocateMask(layer, &mask) || !CheckedProduct(2, mask.height, &maskTable) ||
+        if (!LocateMask(layer, &mask) || !CheckedProduct(countBytes, mask.height, &maskTable) ||
             !RowBytesFit(document.bitDepth, mask.width)) {
             return kZelErr_NoMemory;
         }
@@ -73,8 +76,11 @@ ZelResult SelectLayer(DocumentState& document, ImageSource* source) noexcept {
 std::int64_t ChannelsBytes(const DocumentState& document, const RowSource& rows, std::int32_t channels) noexcept {
     const std::int64_t storedRows = std::int64_t{document.decodeRows} * channels;
     if (rows.table == nullptr) return storedRows * StoredRowBytes(document.bitDepth, document.decodeColumns);
+    const std::int32_t countBytes = RowCountBytes(document.version);
     std::int64_t bytes = 0;
-    for (std::int64_t r = 0; r < storedRows; ++r) bytes += StoredRowCount(rows.table, static_cast<std::int32_t>(r));
+    for (std::int64_t r = 0; r < storedRows; ++r) {
+        bytes += StoredRowCount(rows.table, countBytes, static_cast<std::int32_t>(r));
+    }
     return bytes;
 }
 
@@ -84,6 +90,7 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
                           const ImageSource& source, std::int32_t first) noexcept {
     const std::int32_t used = CompositeChannelsRead(layout, source.channels);
     if (used <= first) return 0;
+    const std::int32_t countBytes = RowCountBytes(document.version);
     TableBlock tables(document.memoryBlocks);
     RowSource rows{};
     ZelResult result =
@@ -105,7 +112,7 @@ ZelResult DecodeComposite(DocumentState& document, const PixelFrame& frame, cons
         if (result == 0) result = SetStreamPosition(channelStart);
     }
     for (; result == 0 && i < used; ++i) {
-        if (table != nullptr) rows.table = table + 2 * static_cast<std::size_t>(document.decodeRows) * i;
+        if (table != nullptr) rows.table = table + static_cast<std::size_t>(countBytes) * document.decodeRows * i;
         result = DecodeChannel(document, frame, ColorChannelTarget(layout, i), rows);
     }
     return result;

@@ -18,7 +18,9 @@ constexpr const char* kFormatName = "kZelCfFormat_IB30";
 ZelResult OpenCreatedStream(ZelResult created) noexcept {
     if (created != 0) return created;
     if (CurrentStream == nullptr) return kZelErr_ReadFailed;  // a factory that made nothing
-    return CurrentStream->Open(0, 1);
+    const ZelResult opened = CurrentStream->Open(0, 1);
+    if (opened == 0) StreamOpened();
+    return opened;
 }
 
 ZelResult CIB30Agent_IZelReader::OpenDocumentStream() noexcept {

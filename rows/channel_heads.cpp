@@ -5,6 +5,7 @@
 
 #include "document/big_endian.h"
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "rows/row_prediction.h"
 
 namespace imbrel {
@@ -16,13 +17,14 @@ constexpr std::int16_t kZipPredictedWord = 3;
 
 }  // namespace
 
-ZelResult TableBlock::Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept {
+ZelResult TableBlock::Read(std::int32_t capacity, std::int64_t bytes, const std::uint8_t** table) noexcept {
+    if (bytes > capacity) return kZelErr_NoMemory;
     if (block_.Bytes() == nullptr) {
         const ZelResult result = block_.Obtain(blocks_, std::max(capacity, 1));
         if (result != 0) return result;
     }
     *table = block_.Bytes();
-    return bytes > 0 ? ReadStreamBytes(block_.Bytes(), bytes) : 0;
+    return bytes > 0 ? ReadStreamBytes(block_.Bytes(), static_cast<std::int32_t>(bytes)) : 0;
 }
 
 ZelResult ReadCompressionWord(DocumentState& document, std::optional<std::uint32_t> layerChannelBytes,
@@ -50,7 +52,7 @@ ZelResult ReadChannelHead(DocumentState& document, TableBlock& tables, std::int3
     bool hasTable = false;
     const ZelResult result = ReadCompressionWord(document, layerChannelBytes, rowSource, &hasTable);
     if (result != 0 || !hasTable) return result;
-    return tables.Read(tableCapacity, 2 * rows, &rowSource->table);
+    return tables.Read(tableCapacity, std::int64_t{RowCountBytes(document.version)} * rows, &rowSource->table);
 }
 
 }  // namespace imbrel

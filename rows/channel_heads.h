@@ -15,8 +15,9 @@ class TableBlock {
 public:
     explicit TableBlock(IZelMemoryBlocks* blocks) noexcept : blocks_(blocks) {}
 
-    // Reads `bytes` table bytes from the stream; `*table` is their address.
-    ZelResult Read(std::int32_t capacity, std::int32_t bytes, const std::uint8_t** table) noexcept;
+    // Reads `bytes` table bytes from the stream; `*table` is their address. kZelErr_NoMemory when
+    // they are more than the `capacity` the block is sized for.
+    ZelResult Read(std::int32_t capacity, std::int64_t bytes, const std::uint8_t** table) noexcept;
 
 private:
     IZelMemoryBlocks* blocks_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "document/locked_block.h"
 #include "rows/decode_limits.h"
 #include "rows/row_prediction.h"
@@ -26,6 +27,7 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
     blocks_ = document.memoryBlocks;
     storage_ = source.storage;
     table_ = source.storage == RowStorage::Stored ? source.table : nullptr;
+    countBytes_ = RowCountBytes(document.version);
     rows_ = rows;
     next_ = 0;
     width_ = width;
@@ -34,20 +36,22 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
     storedBytes_ = 0;
     if (rows <= 0) return 0;
 
-    std::int32_t largestCount = 0;
+    std::int64_t largestCount = 0;
     if (table_ != nullptr) {
         for (std::int32_t r = 0; r < rows; ++r) {
-            const std::int32_t count = StoredRowCount(table_, r);
+            const std::int64_t count = StoredRowCount(table_, countBytes_, r);
             largestCount = std::max(largestCount, count);
             storedBytes_ += count;
         }
     } else {
         storedBytes_ = std::int64_t{rows} * rawBytes_;
     }
+    if (largestCount > kLargestSize) return kZelErr_ReadFailed;
     // The row buffer holds a row as stored too: packed rows unpack into it, predicted rows are
     // undone into it, and 32-bit samples become bytes in it.
     const auto rowBytes = static_cast<std::int32_t>(RowBufferBytes(document.bitDepth, width));
-    if (!ObtainBuffer(blocks_, std::max({largestCount, rawBytes_, 1}), &sourceBlock_, &source_)) return kZelErr_NoMemory;
+    const auto sourceBytes = static_cast<std::int32_t>(std::max<std::int64_t>({largestCount, rawBytes_, 1}));
+    if (!ObtainBuffer(blocks_, sourceBytes, &sourceBlock_, &source_)) return kZelErr_NoMemory;
     if (!ObtainBuffer(blocks_, std::max(rowBytes, 1), &rowBlock_, &row_)) {
         Close();
         return kZelErr_NoMemory;
@@ -65,7 +69,9 @@ ZelResult ChannelRows::Open(const DocumentState& document, const RowSource& sour
 ZelResult ChannelRows::ReadNext(const DocumentState& document, bool amounts, bool asStored) noexcept {
     if (next_ >= rows_ || row_ == nullptr) return kZelErr_ReadFailed;
     if (storage_ != RowStorage::Stored) return InflateNext(document, amounts, asStored);
-    const std::int32_t byteCount = table_ != nullptr ? StoredRowCount(table_, next_) : rawBytes_;
+    // Open has seen that every count fits.
+    const auto byteCount =
+        table_ != nullptr ? static_cast<std::int32_t>(StoredRowCount(table_, countBytes_, next_)) : rawBytes_;
     if (ownPosition_) {
         std::int32_t position = 0;
         if (!CheckedPosition(*ownPosition_, 0, &position)) return kZelErr_ReadFailed;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "document/big_endian.h"
 #include "document/document_state.h"
 #include "rows/zip_stream.h"
 
@@ -24,18 +25,20 @@ struct RowSource {
     std::int64_t zipBytes = 0;            // Zip, ZipPredicted: the stream's length
 };
 
-// Entry `index` of a byte-count table: one big-endian unsigned 16-bit count per stored row.
-inline std::int32_t StoredRowCount(const std::uint8_t* table, std::int32_t index) noexcept {
-    const std::uint8_t* entry = table + 2 * static_cast<std::size_t>(index);
-    return entry[0] << 8 | entry[1];
+// Entry `index` of a byte-count table of `countBytes`-byte entries (RowCountBytes of the version):
+// one big-endian unsigned count per stored row.
+inline std::int64_t StoredRowCount(const std::uint8_t* table, std::int32_t countBytes, std::int32_t index) noexcept {
+    const std::uint8_t* entry = table + static_cast<std::size_t>(countBytes) * static_cast<std::size_t>(index);
+    return countBytes == 4 ? std::int64_t{BigEndian32At(entry)} : std::int64_t{BigEndian16At(entry)};
 }
 
 class ChannelRows {
 public:
     // Sizes the buffers once for rows of `width` pixels and for the largest of the channel's `rows`
     // table counts, locks them, and starts the stream of a zip channel. kZelErr_NoMemory when any
-    // of it cannot be had; nothing stays obtained then. The caller has checked that
-    // RowBufferBytes(bitDepth, width) fits a signed 32-bit number.
+    // of it cannot be had, kZelErr_ReadFailed for a count larger than one read can take; nothing
+    // stays obtained then. The caller has checked that RowBufferBytes(bitDepth, width) fits a
+    // signed 32-bit number.
     ZelResult Open(const DocumentState& document, const RowSource& source, std::int32_t rows,
                    std::int32_t width) noexcept;
     // Stored rows: each row from here on is read from its own place in the document, `position` for
@@ -65,6 +68,7 @@ private:
     RowStorage storage_ = RowStorage::Stored;
     ZipStream zip_;
     const std::uint8_t* table_ = nullptr;
+    std::int32_t countBytes_ = 0;
     std::int32_t rows_ = 0;
     std::int32_t next_ = 0;
     std::int32_t width_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "rows/channel_heads.h"
 #include "rows/decode_limits.h"
 #include "rows/row_prediction.h"
@@ -12,7 +13,6 @@
 namespace imbrel {
 namespace {
 
-constexpr std::int32_t kTableEntryBytes = 2;
 // Table entries read at once while measuring.
 constexpr std::int32_t kMeasuredEntries = 2048;
 
@@ -44,9 +44,10 @@ ZelResult LocateLayerRows(DocumentState& document, std::int64_t at, std::uint32_
     located->rawBytes = static_cast<std::int32_t>(StoredRowBytes(document.bitDepth, width));
     located->rowsAt = at + 2;
     located->zipBytes = source.zipBytes;
+    located->countBytes = RowCountBytes(document.version);
     if (hasTable) {
         located->tableAt = located->rowsAt;
-        located->rowsAt += std::int64_t{kTableEntryBytes} * rows;
+        located->rowsAt += std::int64_t{located->countBytes} * rows;
     }
     return kZelOk;
 }
@@ -57,16 +58,21 @@ ZelResult MeasureRowOffsets(const LocatedRows& located, const std::int32_t* brea
         for (std::int32_t i = 0; i < count; ++i) offsets[i] = std::int64_t{breaks[i]} * located.rawBytes;
         return kZelOk;
     }
-    std::uint8_t entries[kTableEntryBytes * kMeasuredEntries];
+    std::uint8_t entries[4 * kMeasuredEntries];
+    const std::int32_t width = located.countBytes;
     std::int32_t row = 0;
     std::int64_t offset = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         while (row < breaks[i]) {
             const std::int32_t taken = std::min(breaks[i] - row, kMeasuredEntries);
-            const ZelResult read = ReadAt(located.tableAt + std::int64_t{kTableEntryBytes} * row, entries,
-                                          std::int64_t{kTableEntryBytes} * taken);
+            const ZelResult read =
+                ReadAt(located.tableAt + std::int64_t{width} * row, entries, std::int64_t{width} * taken);
             if (read != kZelOk) return read;
-            for (std::int32_t k = 0; k < taken; ++k) offset += StoredRowCount(entries, k);
+            for (std::int32_t k = 0; k < taken; ++k) {
+                const std::int64_t stored = StoredRowCount(entries, width, k);
+                if (stored > kLargestSize) return kZelErr_ReadFailed;
+                offset += stored;
+            }
             row += taken;
         }
         offsets[i] = offset;
@@ -78,7 +84,7 @@ std::int64_t RunBytes(const LocatedRows& located, std::int32_t first, std::int32
                       std::int64_t endOffset) noexcept {
     const std::int64_t rows = end - first;
     if (located.storage != RowStorage::Stored) return rows * located.rawBytes;
-    const std::int64_t table = located.tableAt != 0 ? kTableEntryBytes * rows : 0;
+    const std::int64_t table = located.tableAt != 0 ? located.countBytes * rows : 0;
     return table + endOffset - firstOffset;
 }
 
@@ -86,8 +92,8 @@ ZelResult ReadRun(const LocatedRows& located, std::int32_t first, std::int32_t e
                   std::int64_t endOffset, std::uint8_t* bytes) noexcept {
     std::int64_t table = 0;
     if (located.tableAt != 0) {
-        table = std::int64_t{kTableEntryBytes} * (end - first);
-        const ZelResult read = ReadAt(located.tableAt + std::int64_t{kTableEntryBytes} * first, bytes, table);
+        table = std::int64_t{located.countBytes} * (end - first);
+        const ZelResult read = ReadAt(located.tableAt + std::int64_t{located.countBytes} * first, bytes, table);
         if (read != kZelOk) return read;
     }
     return ReadAt(located.rowsAt + firstOffset, bytes + table, endOffset - firstOffset);
@@ -98,7 +104,7 @@ RunRows::RunRows(const LocatedRows& located, std::int32_t bitDepth, std::uint8_t
     : located_(located),
       bitDepth_(bitDepth),
       table_(located.storage == RowStorage::Stored && located.tableAt != 0 ? bytes : nullptr),
-      stored_(table_ != nullptr ? bytes + std::int64_t{kTableEntryBytes} * rows : bytes),
+      stored_(table_ != nullptr ? bytes + std::int64_t{located.countBytes} * rows : bytes),
       buffer_(buffer) {}
 
 const std::uint8_t* RunRows::Next() noexcept {
@@ -110,7 +116,9 @@ const std::uint8_t* RunRows::Next() noexcept {
         UndoPrediction(bitDepth_, stored, buffer_, located_.width);
         return buffer_;
     }
-    const std::int32_t count = table_ != nullptr ? StoredRowCount(table_, next_) : located_.rawBytes;
+    // Every count was measured to fit.
+    const auto count = table_ != nullptr ? static_cast<std::int32_t>(StoredRowCount(table_, located_.countBytes, next_))
+                                         : located_.rawBytes;
     ++next_;
     stored_ += count;
     if (located_.compression != 1 && count == located_.rawBytes) return stored;
@@ -123,7 +131,7 @@ void RunRows::Skip() noexcept {
         stored_ += located_.rawBytes;
         return;
     }
-    stored_ += table_ != nullptr ? StoredRowCount(table_, next_) : located_.rawBytes;
+    stored_ += table_ != nullptr ? StoredRowCount(table_, located_.countBytes, next_) : located_.rawBytes;
     ++next_;
 }
 

@@ -15,6 +15,7 @@ struct LocatedRows {
     std::int32_t rows = 0;         // stored rows
     std::int32_t width = 0;        // pixels of a row
     std::int32_t rawBytes = 0;     // bytes of a raw row
+    std::int32_t countBytes = 2;   // bytes of one byte count of the table
     std::int64_t tableAt = 0;      // with a byte-count table: its first entry; otherwise 0
     std::int64_t rowsAt = 0;       // the first stored row, or the first byte of the zip stream
     std::int64_t zipBytes = 0;     // the zip stream's length
@@ -28,12 +29,12 @@ ZelResult LocateLayerRows(DocumentState& document, std::int64_t at, std::uint32_
 
 // The byte offsets, from the first stored row, of the rows `breaks[0..count-1]` (ascending, each 0 to
 // rows): read from the byte-count table when the rows have one, worked out for raw rows. Reads through a
-// small buffer of its own.
+// small buffer of its own; kZelErr_ReadFailed for a count no row can take.
 ZelResult MeasureRowOffsets(const LocatedRows& located, const std::int32_t* breaks, std::int32_t count,
                             std::int64_t* offsets) noexcept;
 
 // The stored bytes of rows first to end (excluded), whose offsets are as MeasureRowOffsets gave them:
-// their byte counts (2 bytes each, when the rows have a table) followed by the rows, at `bytes`.
+// their byte counts (when the rows have a table) followed by the rows, at `bytes`.
 std::int64_t RunBytes(const LocatedRows& located, std::int32_t first, std::int32_t end, std::int64_t firstOffset,
                       std::int64_t endOffset) noexcept;
 ZelResult ReadRun(const LocatedRows& located, std::int32_t first, std::int32_t end, std::int64_t firstOffset,

@@ -359,6 +359,57 @@ docwriter::Document ComposedSample() {
     return doc;
 }
 
+// A panorama wider than the first version's 30,000 pixels, so stored as a large document: bands of
+// colour that pack into long runs, the layers in an "IMB8" layer block, one of them a strip at the
+// far right seen through a user mask.
+constexpr std::uint32_t kPanoramaWidth = 32000;
+constexpr std::uint32_t kPanoramaHeight = 3;
+const Rect kPanoramaWhole{0, 0, static_cast<std::int32_t>(kPanoramaHeight), static_cast<std::int32_t>(kPanoramaWidth)};
+const Rect kStripRect{0, 26000, 3, 32000};
+const Rect kStripMask{0, 28000, 3, 31000};
+
+// 16-bit samples whose two bytes are equal, so that bands of them pack into runs: 32 bands across.
+std::uint16_t PanoramaSample(std::int32_t x, int c) {
+    const int band = x / 1000;
+    const int levels[3] = {band * 6, 240 - band * 5, (band % 4) * 60};
+    return static_cast<std::uint16_t>(levels[c] * 257);
+}
+
+docwriter::Document PanoramaSample() {
+    docwriter::Document doc = docwriter::Rgb16(kPanoramaWidth, kPanoramaHeight);
+    doc.version(docwriter::LargeVersion);
+    doc.layersInBlock("Ly16");
+    auto sampled = [](const Rect& r, const std::function<std::uint16_t(std::int32_t, std::int32_t)>& f) {
+        return Sampled<std::uint16_t>(r, f);
+    };
+    docwriter::Layer& sky = doc.addLayer(kPanoramaWhole).name("Panorama");
+    for (int c = 0; c < 3; ++c) {
+        sky.channel(static_cast<std::int16_t>(c),
+                    sampled(kPanoramaWhole, [c](std::int32_t x, std::int32_t) { return PanoramaSample(x, c); }),
+                    docwriter::ZipPredicted);
+    }
+    const std::uint16_t strip[3] = {65535, 52428, 0};
+    docwriter::Layer& layer = doc.addLayer(kStripRect).name("Masked strip");
+    layer.channel(docwriter::Transparency, sampled(kStripRect, [](std::int32_t, std::int32_t) { return 65535; }),
+                  docwriter::Zip);
+    for (int c = 0; c < 3; ++c) {
+        layer.channel(static_cast<std::int16_t>(c),
+                      sampled(kStripRect, [&](std::int32_t, std::int32_t) { return strip[c]; }), docwriter::Packed);
+    }
+    layer.userMask(kStripMask,
+                   sampled(kStripMask, [](std::int32_t x, std::int32_t) {
+                       return static_cast<std::uint16_t>(((x - 28000) / 12) * 257);
+                   }),
+                   docwriter::Zip)
+        .defaultColor(0);
+    for (int c = 0; c < 3; ++c) {
+        doc.composite.planes.push_back(
+            sampled(kPanoramaWhole, [c](std::int32_t x, std::int32_t) { return PanoramaSample(x, c); }));
+    }
+    doc.composite.compression = Packed;
+    return doc;
+}
+
 }  // namespace
 
 std::vector<SampleDocument> SampleDocuments() {
@@ -367,7 +418,7 @@ std::vector<SampleDocument> SampleDocuments() {
             {"indexed.imb", IndexedSample()},      {"rgb16.imb", Rgb16Sample()},
             {"cmyk.imb", CmykSample()},            {"duotone.imb", DuotoneSample()},
             {"layered16.imb", Layered16Sample()},  {"layered32.imb", Layered32Sample()},
-            {"composed.imb", ComposedSample()}};
+            {"composed.imb", ComposedSample()},    {"panorama.imb", PanoramaSample()}};
 }
 
 }  // namespace samples

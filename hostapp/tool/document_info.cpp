@@ -11,8 +11,9 @@ namespace imbrel_tool {
 DocumentInfo ReadDocumentInfo(OpenedDocument& document) {
     DocumentInfo info;
     info.path = document.Path();
-    // The colour mode is the one thing the reader's interfaces do not name.
+    // The colour mode and the version are what the reader's interfaces do not name.
     const std::optional<FileHeader> header = ReadFileHeader(document.Path());
+    info.version = header ? header->version : 0;
     info.colourMode = header ? ColourModeName(header->colourMode) : "unknown";
     const Announcement composite = document.Announce(std::nullopt);
     info.columns = composite.pixels.columns;

@@ -11,7 +11,8 @@ namespace imbrel_tool {
 
 struct DocumentInfo {
     std::string path;
-    std::string colourMode;  // by name, from the file's header
+    std::int32_t version = 0;  // of the format, from the file's header: 2 for large documents
+    std::string colourMode;    // by name, from the file's header
     std::int32_t columns = 0;
     std::int32_t rows = 0;
     std::int32_t depth = 0;     // bits per sample as stored

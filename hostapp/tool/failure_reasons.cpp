@@ -20,7 +20,7 @@ std::string DescribeResult(ZelResult result) {
         case kZelErr_ReadFailed: return "truncated or unreadable";
         case kZelErr_SinkFinished: return "the image was cut short";
         case kZelErr_BadResources: return "malformed image resources";
-        case kZelErr_NotThisFormat: return "not a version-1 document of this kind";
+        case kZelErr_NotThisFormat: return "not a version-1 or version-2 document of this kind";
         case hostapp::kNoSuchFile: return "no such file";
         case hostapp::kRefused: return "the host refused a service";
         default: break;
@@ -33,10 +33,17 @@ std::string DescribeResult(ZelResult result) {
 std::string ExplainRefusal(const std::string& path, ZelResult result) {
     // A short file of another kind cannot be read as far as its header ends.
     if (result == kZelErr_ReadFailed && !StartsWithSignature(path)) return DescribeResult(kZelErr_NotThisFormat);
+    // The host's byte streams stop at 2 GB, so a larger document cannot be read to its end.
+    if (result == kZelErr_ReadFailed && LiesBeyondStreamReach(path)) {
+        return "its data lies beyond 2 GB, where the host's byte stream cannot reach";
+    }
     if (result != kZelErr_NotThisFormat) return DescribeResult(result);
     // One code covers a foreign file and every layout the plug-in does not deliver.
     const std::optional<FileHeader> header = ReadFileHeader(path);
-    if (!header || !header->signatureMatches || header->version != 1) return DescribeResult(result);
+    if (!header || !header->signatureMatches) return DescribeResult(result);
+    if (!ReadableVersion(header->version)) {
+        return "version " + std::to_string(header->version) + " of the format is not supported";
+    }
     const std::string layout = UnsupportedLayout(*header);
     if (!layout.empty()) return layout;
     // The document as a whole is deliverable, so the refusal concerns the channels of a layer.

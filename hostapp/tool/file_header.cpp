@@ -2,7 +2,10 @@
 #include "hostapp/tool/file_header.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include "hostapp/host.h"
 
 namespace imbrel_tool {
 
@@ -38,6 +41,14 @@ bool StartsWithSignature(const std::string& path) {
     file.read(start, sizeof start);
     const std::streamsize got = file.gcount();
     return got > 0 && std::memcmp(start, "IMBD", static_cast<std::size_t>(got)) == 0;
+}
+
+bool ReadableVersion(std::uint16_t version) { return version == 1 || version == 2; }
+
+bool LiesBeyondStreamReach(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > static_cast<std::uintmax_t>(hostapp::kStreamReach);
 }
 
 std::string ColourModeName(std::uint16_t mode) {

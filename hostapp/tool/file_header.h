@@ -23,6 +23,12 @@ std::optional<FileHeader> ReadFileHeader(const std::string& path);
 // False when the file's first bytes (up to four) differ from the signature "IMBD", or it is empty.
 bool StartsWithSignature(const std::string& path);
 
+// Versions 1 and 2 (large documents) are the ones the plug-in reads.
+bool ReadableVersion(std::uint16_t version);
+
+// True when the file is larger than the host's byte streams can address: bytes from 2^31 - 1 on.
+bool LiesBeyondStreamReach(const std::string& path);
+
 // "RGB", "greyscale", ...; "colour mode N" for a code without a name.
 std::string ColourModeName(std::uint16_t mode);
 

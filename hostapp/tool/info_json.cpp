@@ -78,6 +78,8 @@ void PrintInfoJson(const DocumentInfo& info, std::ostream& out) {
     json.BeginObject();
     json.Key("file");
     json.String(info.path);
+    json.Key("version");
+    json.Integer(info.version);
     json.Key("colourMode");
     json.String(info.colourMode);
     json.Key("width");

@@ -48,7 +48,7 @@ void PrintInfoText(const DocumentInfo& info, std::ostream& out) {
     out << info.path << '\n';
     out << "  " << info.colourMode << ", " << info.depth << (info.depth == 1 ? " bit" : " bits") << ", "
         << info.channels << (info.channels == 1 ? " channel, " : " channels, ") << info.columns << " x " << info.rows
-        << " pixels, " << info.resolution << " ppi\n";
+        << " pixels, " << info.resolution << " ppi, format version " << info.version << '\n';
     out << "  composite: " << (info.storesComposite ? "stored" : "not stored") << '\n';
     out << "  guides: " << info.guides.size() << '\n';
     for (const Guide& guide : info.guides) {

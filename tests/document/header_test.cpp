@@ -86,7 +86,9 @@ const HeaderCase kHeaderCases[] = {
     {"ReversedSignature", [] { return docwriter::Rgb8(5, 3).signature("DBMI").bytes(); }, kZelErr_NotThisFormat,
      {}},
     {"VersionZero", [] { return docwriter::Rgb8(5, 3).version(0).bytes(); }, kZelErr_NotThisFormat, {}},
-    {"VersionTwo", [] { return docwriter::Rgb8(5, 3).version(2).bytes(); }, kZelErr_NotThisFormat, {}},
+    {"VersionTwo", [] { return docwriter::Rgb8(5, 3).version(docwriter::LargeVersion).bytes(); }, kZelOk,
+     {3, 3, 5, 8, 3}},
+    {"VersionThree", [] { return docwriter::Rgb8(5, 3).version(3).bytes(); }, kZelErr_NotThisFormat, {}},
     {"VersionBytesOneZero", [] { return docwriter::Rgb8(5, 3).version(256).bytes(); }, kZelErr_NotThisFormat, {}},
     {"ChannelCountAboveSigned16", [] { return docwriter::Rgb8(5, 3).channels(32768).bytes(); },
      kZelErr_NotThisFormat, {}},
@@ -98,6 +100,21 @@ const HeaderCase kHeaderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Headers, HeaderTest, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST_F(ParserTest, TheVersionIsKeptForTheLayoutThatDependsOnIt) {
+    for (const std::uint16_t version : {std::uint16_t{1}, docwriter::LargeVersion}) {
+        Open(docwriter::Rgb8(5, 3).version(version).bytes());
+        ASSERT_EQ(imbrel::ReadHeader(document), kZelOk);
+        EXPECT_EQ(document.version, version);
+    }
+}
+
+// Large documents are wider and taller than the first version's 30,000 pixels.
+TEST_F(ParserTest, LargeDocumentsOfThreeHundredThousandPixelsEachWay) {
+    Open(docwriter::Rgb8(300000, 300000).version(docwriter::LargeVersion).bytes());
+    ASSERT_EQ(imbrel::ReadHeader(document), kZelOk);
+    ExpectFields(document, {3, 300000, 300000, 8, 3});
+}
 
 TEST_F(ParserTest, CheckHeaderWithoutStreamRefusesAndReadsNothing) {
     SetFields(document, kEarlier);

@@ -3,11 +3,11 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "document/layer_records.h"
-#include "tests/document/parser_session.h"
-#include "tests/support/document_writer.h"
+#include "document/format_version.h"
+#include "tests/document/layers_fixture.h"
 
 namespace parsertest {
 namespace {
@@ -31,29 +31,6 @@ Bytes Range(std::size_t count, std::uint8_t first) {
 void AddEmptyChannels(Layer& layer, int count, std::int16_t id) {
     for (int i = 0; i < count; ++i) layer.addChannel(id, {}).data = Bytes{};
 }
-
-// Where a file is cut short: the bytes before this offset of the written layout remain.
-using CutAt = std::function<std::size_t(const Layout&)>;
-
-class LayersFixture : public ParserTest {
-protected:
-    // Opens the document (cut short when `cut` is given) at its layer-and-mask length word and
-    // reads the section.
-    ZelResult ReadLayersOf(const Document& source, const CutAt& cut = nullptr) {
-        written = source.write();
-        const Bytes bytes = cut ? docwriter::Truncate(written.bytes, cut(written.layout)) : written.bytes;
-        Open(bytes, written.layout.layerSectionLength);
-        return imbrel::ReadLayerSection(document);
-    }
-
-    void ExpectNoLayers() {
-        EXPECT_EQ(document.layerCount, 0);
-        EXPECT_EQ(document.layers, nullptr);
-        EXPECT_EQ(host.Counts().liveAllocations, 0);
-    }
-
-    docwriter::Written written;
-};
 
 struct SectionCase {
     const char* name;
@@ -133,11 +110,13 @@ struct BlockCase {
     CutAt cut = nullptr;
 };
 
-class LayerBlockTest : public LayersFixture, public ::testing::WithParamInterface<BlockCase> {};
+// Each case in both versions: a large document's layer block is signed "IMB8", with an 8-byte length.
+class LayerBlockTest : public LayersFixture,
+                       public ::testing::WithParamInterface<std::tuple<BlockCase, std::uint16_t>> {};
 
 TEST_P(LayerBlockTest, TakesTheLayersOfTheFirstBlockOfTheDocumentsDepth) {
-    const BlockCase& c = GetParam();
-    Document source = docwriter::Rgb8(3, 2).depth(c.depth);
+    const BlockCase& c = std::get<0>(GetParam());
+    Document source = docwriter::Rgb8(3, 2).depth(c.depth).version(std::get<1>(GetParam()));
     c.build(source);
     document.bitDepth = static_cast<std::int16_t>(c.depth);
     ASSERT_EQ(ReadLayersOf(source, c.cut), c.expected);
@@ -188,6 +167,19 @@ const BlockCase kBlockCases[] = {
          d.taggedBlock("Ly24", Bytes(2, 0));
          d.taggedBlock("none", {});
          LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {"one", "two"}},
+    // The first version reads "IMB8" blocks as any other, with a 4-byte length; the writer follows.
+    {"ANoteSignedIMB8Before", 16,
+     [](Document& d) {
+         d.taggedBlock("note", Bytes(6, 0x4C)).signature = "IMB8";
+         LayersInBlock(d, "Ly16");
+     },
+     kZelOk, {"one", "two"}},
+    {"ALayerBlockSignedIMBR", 16,
+     [](Document& d) {
+         LayersInBlock(d, "Ly16");
+         d.taggedBlockAt(0).signature = "IMBR";
      },
      kZelOk, {"one", "two"}},
     {"GlobalMaskInfoBefore", 16,
@@ -263,8 +255,16 @@ const BlockCase kBlockCases[] = {
      [](const Layout& l) { return l.globalMaskInfo + 2; }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Blocks, LayerBlockTest, ::testing::ValuesIn(kBlockCases),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+// The name of a case run in each version.
+template <class Case>
+std::string VersionedName(const ::testing::TestParamInfo<std::tuple<Case, std::uint16_t>>& instance) {
+    return std::string(std::get<0>(instance.param).name) + "_Version" + std::to_string(std::get<1>(instance.param));
+}
+
+const std::uint16_t kVersions[] = {1, docwriter::LargeVersion};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, LayerBlockTest, ::testing::Combine(::testing::ValuesIn(kBlockCases), ::testing::ValuesIn(kVersions)),
+                         VersionedName<BlockCase>);
 
 // Whether the layer info that holds the layers stores its count negated.
 struct SignCase {
@@ -341,16 +341,19 @@ struct RecordCase {
     std::function<void(const LayerRecord&)> check;
 };
 
-class LayerRecordTest : public LayersFixture, public ::testing::WithParamInterface<RecordCase> {};
+// Each case in both versions: a large document's channel entries have 8-byte lengths.
+class LayerRecordTest : public LayersFixture,
+                        public ::testing::WithParamInterface<std::tuple<RecordCase, std::uint16_t>> {};
 
 // The second record proves the first ended exactly where its supplementary data ends.
 TEST_P(LayerRecordTest, ReadsTheFields) {
-    Document source = docwriter::Rgb8(3, 2);
-    GetParam().build(source.addLayer(kBounds));
+    const RecordCase& c = std::get<0>(GetParam());
+    Document source = docwriter::Rgb8(3, 2).version(std::get<1>(GetParam()));
+    c.build(source.addLayer(kBounds));
     source.addLayer({10, 20, 30, 40}).channel(1, {}).opacity(77).name("next");
     ASSERT_EQ(ReadLayersOf(source), kZelOk);
     ASSERT_EQ(document.layerCount, 2);
-    GetParam().check(document.layers[0]);
+    c.check(document.layers[0]);
     const LayerRecord& next = document.layers[1];
     EXPECT_EQ(next.top, 10);
     EXPECT_EQ(next.right, 40);
@@ -660,8 +663,9 @@ const RecordCase kRecordCases[] = {
      [](const LayerRecord& r) { ExpectNoMask(r); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, LayerRecordTest, ::testing::ValuesIn(kRecordCases),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, LayerRecordTest,
+                         ::testing::Combine(::testing::ValuesIn(kRecordCases), ::testing::ValuesIn(kVersions)),
+                         VersionedName<RecordCase>);
 
 struct FailureCase {
     const char* name;
@@ -768,13 +772,13 @@ TEST_F(LayersFixture, RecordReadDirectlyLeavesTheStreamAtItsEnd) {
     Open(w.bytes, w.layout.layers[0].record);
     LayerRecord record;
     std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
-    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, 1), kZelOk);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, imbrel::kFirstVersion), kZelOk);
     EXPECT_EQ(static_cast<std::size_t>(position), w.layout.layers[0].recordEnd);
     EXPECT_EQ(Position(), position);
     EXPECT_STREQ(record.name, "first");
     position = static_cast<std::int64_t>(w.layout.layers[1].record);
     Open(w.bytes, w.layout.layers[1].record);
-    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, 1), kZelOk);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, imbrel::kFirstVersion), kZelOk);
     EXPECT_STREQ(record.name, "second");
 }
 
@@ -785,7 +789,7 @@ TEST_F(LayersFixture, WrongSignatureIsNotThisFormatForTheRecord) {
     Open(w.bytes, w.layout.layers[0].record);
     LayerRecord record;
     std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
-    EXPECT_EQ(imbrel::ReadLayerRecord(record, position, 1), kZelErr_NotThisFormat);
+    EXPECT_EQ(imbrel::ReadLayerRecord(record, position, imbrel::kFirstVersion), kZelErr_NotThisFormat);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ void ParserSession::Open(const docwriter::Bytes& bytes, std::size_t offset) {
     factory->Release();
     ASSERT_EQ(created, kZelOk);
     ASSERT_EQ(imbrel::CurrentStream->Open(0, 1), kZelOk);
-    ASSERT_EQ(imbrel::CurrentStream->SetPosition(static_cast<std::int32_t>(offset)), kZelOk);
+    imbrel::StreamOpened();
+    ASSERT_EQ(imbrel::SetStreamPosition(static_cast<std::int32_t>(offset)), kZelOk);
     host.Faults().Clear();
 }
 

@@ -36,8 +36,9 @@ struct ThreadCase {
     bool threaded = true;  // false where the image is left to the calling thread before any band is read
 };
 
-Bytes Composite(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, std::uint16_t compression) {
-    return CompositeDocument(CompositeSource(mode, depth, kColumns, kRows, channels), compression).bytes();
+Bytes Composite(std::uint16_t mode, std::uint16_t depth, std::int16_t channels, std::uint16_t compression,
+                std::uint16_t version = 1) {
+    return CompositeDocument(CompositeSource(mode, depth, kColumns, kRows, channels), compression).version(version).bytes();
 }
 
 // A composite of straight colour matted with white over its alpha, with a negated layer count.
@@ -47,13 +48,13 @@ docwriter::Written Matted(std::uint16_t mode, std::uint16_t depth, std::int16_t 
 }
 
 docwriter::Written MaskedLayer(std::uint16_t compression, docwriter::Rect maskRect, bool relative, bool inverted,
-                               std::uint16_t depth = 8) {
+                               std::uint16_t depth = 8, std::uint16_t version = 1) {
     SourceMask mask{maskRect, 90, relative, false, inverted};
     const bool zip = compression == docwriter::Zip || compression == docwriter::ZipPredicted;
     const Source source =
         LayerSource(docwriter::RgbMode, depth, zip ? kZipLayerBounds : kLayerBounds, {-1, 0, 1, 2, -2}, mask);
     const LayerPlace place = depth == 8 ? LayerPlace::Info : LayerPlace::Block;
-    return LayerDocument(source, false, {compression}, place).write();
+    return LayerDocument(source, false, {compression}, place).version(version).write();
 }
 
 // The zip stream of channel `channel` of the masked layer, with one byte flipped `at` bytes into it.
@@ -82,12 +83,12 @@ Bytes CutInPlane(std::uint16_t compression, std::size_t plane, std::size_t row) 
     return docwriter::Truncate(written.bytes, written.layout.compositePlanes.at(plane).row.at(row) + 1);
 }
 
-// Packed rows whose byte counts say more, or less, than their runs hold.
-Bytes LyingCounts(std::uint16_t count) {
+// Packed rows whose byte counts say more, or less, than their runs hold; `rows` of them.
+Bytes LyingCounts(std::uint32_t count, std::uint16_t version = 1, std::size_t rows = 10) {
     docwriter::Document doc =
         CompositeDocument(CompositeSource(docwriter::RgbMode, 8, kColumns, kRows, 3), docwriter::Packed);
-    for (std::size_t row = 100; row < 110; ++row) doc.composite.counts[{1, row}] = count;
-    return doc.bytes();
+    for (std::size_t row = 100; row < 100 + rows; ++row) doc.composite.counts[{1, row}] = count;
+    return doc.version(version).bytes();
 }
 
 std::vector<ThreadCase> Cases() {
@@ -167,6 +168,18 @@ std::vector<ThreadCase> Cases() {
              return docwriter::Truncate(written.bytes, written.layout.layers.at(1).channels.at(2).start + 5000);
          },
          1, std::nullopt, true, false},
+        // Large documents: 4-byte row counts, 8-byte channel lengths, the layer block signed "IMB8".
+        {"large document: packed RGB with a further channel",
+         [] { return Composite(docwriter::RgbMode, 8, 4, Packed, docwriter::LargeVersion); }, std::nullopt, std::nullopt,
+         false},
+        {"large document: layer with an inverted mask sticking out of it",
+         [] { return MaskedLayer(Packed, {-20, 100, 400, 1000}, false, true, 8, docwriter::LargeVersion).bytes; }, 1,
+         std::nullopt, false},
+        {"large document: 16-bit layer of zip streams in its layer block",
+         [] { return MaskedLayer(docwriter::Zip, {30, 40, 500, 600}, true, false, 16, docwriter::LargeVersion).bytes; },
+         1, std::nullopt, false},
+        {"large document: a row counted beyond what 16 bits say",
+         [] { return LyingCounts(70000, docwriter::LargeVersion, 1); }, std::nullopt, std::nullopt, true},
         {"layer cut in its second channel",
          [] {
              const docwriter::Written written = MaskedLayer(Raw, {30, 40, 500, 600}, false, false);

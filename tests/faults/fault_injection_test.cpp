@@ -137,8 +137,9 @@ Bytes IndexedDocument() {
 }
 
 // An RGB document whose second layer has transparency and a relative user mask reaching past it.
-Bytes MaskedDocument() {
+Bytes MaskedDocument(std::uint16_t version = 1) {
     docwriter::Document doc = docwriter::Rgb8(6, 5);
+    doc.version(version);
     doc.composite.planes = {Samples(30, 1), Samples(30, 2), Samples(30, 3)};
     doc.addLayer({0, 0, 2, 2}).name("Under").channel(0, Samples(4, 4)).channel(1, Samples(4, 5)).channel(2, Samples(4, 6));
     docwriter::Layer& masked = doc.addLayer({1, 1, 4, 5}).name("Masked").opacity(128);
@@ -151,8 +152,9 @@ Bytes MaskedDocument() {
 
 // A 16-bit RGB document whose layers are in its layer block; layer 0 has zip channels, some with
 // prediction, and a zip user mask.
-Bytes ZipLayerDocument() {
+Bytes ZipLayerDocument(std::uint16_t version = 1) {
     docwriter::Document doc = docwriter::Rgb16(6, 5);
+    doc.version(version);
     doc.layersInBlock("Ly16");
     docwriter::Layer& layer = doc.addLayer({1, 0, 4, 5}).name("Zip");
     layer.channel(docwriter::Transparency, Samples(15, 1), docwriter::ZipPredicted);
@@ -192,10 +194,11 @@ const std::set<std::string> kMaskKeys = {
 
 // An RGB image of a few megabytes but few rows, so that it is decoded in bands on worker threads
 // and its sweep stays short.
-Bytes WideDocument() {
+Bytes WideDocument(std::uint16_t version = 1) {
     constexpr std::uint32_t kWidth = 8000;
     constexpr std::uint32_t kHeight = 140;
     docwriter::Document doc = docwriter::Rgb8(kWidth, kHeight);
+    doc.version(version);
     for (unsigned c = 0; c < 3; ++c) doc.composite.planes.push_back(Samples(std::size_t{kWidth} * kHeight, c, 50));
     doc.composite.compression = docwriter::Packed;
     return doc.bytes();
@@ -258,6 +261,13 @@ std::vector<Scenario> Scenarios() {
         {"a composite made from the layers", ComposedDocument(5), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
         {"a composite made from the layers on worker threads", ComposedDocument(20000), std::nullopt, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        // Large documents: 8-byte lengths, 4-byte row counts, the layer block signed "IMB8".
+        {"large document: import of a masked layer", MaskedDocument(docwriter::LargeVersion), 1, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        {"large document: import of a zip-compressed 16-bit layer to RGBA", ZipLayerDocument(docwriter::LargeVersion), 0,
+         {}, [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
+        {"large document: import on worker threads", WideDocument(docwriter::LargeVersion), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
         {"CMYK to RGB", CmykDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGB); }},

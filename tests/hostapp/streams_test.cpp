@@ -1,6 +1,7 @@
 // Host byte streams over memory and files: reads at and past the end, buffering, open state.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,65 @@ TEST_F(HostTest, FileStreamServesRowSizedReadsFromItsBuffer) {
     }
     EXPECT_TRUE(std::equal(all.begin(), all.end(), content.begin()));
     EXPECT_LE(host.Counts().fileReads, 4);  // one per buffer, not one per row
+    Done(stream);
+    EXPECT_TRUE(host.Clean()) << host.Describe();
+}
+
+TEST_F(HostTest, SparseStreamReadsInsideItsPiecesOnly) {
+    IZelByteStream* stream = OpenOn(host.NewSparseStorage({{0, {1, 2, 3}}, {1000, {7, 8, 9, 10}}}, 5000));
+    const struct {
+        std::int32_t position;
+        std::vector<std::uint8_t> bytes;  // what a read of their count gives; empty: the read fails
+        std::int32_t count;
+    } reads[] = {
+        {0, {1, 2, 3}, 3}, {1, {}, 3}, {500, {}, 1}, {1000, {7, 8, 9, 10}, 4}, {1002, {9, 10}, 2}, {1003, {}, 2},
+        {4999, {}, 1},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.position);
+        ASSERT_EQ(stream->SetPosition(r.position), kZelOk);
+        std::vector<std::uint8_t> got(static_cast<std::size_t>(r.count));
+        const ZelResult result = stream->Read(got.data(), r.count, nullptr);
+        EXPECT_EQ(result, r.bytes.empty() ? kZelErr_ReadFailed : kZelOk);
+        if (!r.bytes.empty()) {
+            EXPECT_EQ(got, r.bytes);
+        }
+    }
+    Done(stream);
+    EXPECT_TRUE(host.Clean()) << host.Describe();
+}
+
+// Positions end at the reach: the last byte before it can be read, a read that would end beyond it
+// is misuse, as a host that addresses 31 bits cannot serve it.
+TEST_F(HostTest, AReadEndingBeyondTheStreamsReachIsMisuse) {
+    const std::int64_t last = hostapp::kStreamReach - 4;
+    IZelByteStream* stream = OpenOn(host.NewSparseStorage({{last, {1, 2, 3, 4}}}, hostapp::kStreamReach + 1000));
+    std::uint8_t bytes[5] = {};
+    ASSERT_EQ(stream->SetPosition(static_cast<std::int32_t>(last)), kZelOk);
+    EXPECT_EQ(stream->Read(bytes, 4, nullptr), kZelOk);
+    std::int32_t position = 0;
+    ASSERT_EQ(stream->GetPosition(&position), kZelOk);
+    EXPECT_EQ(position, hostapp::kStreamReach);
+    EXPECT_EQ(host.Counts().misuse, 0);
+    ASSERT_EQ(stream->SetPosition(static_cast<std::int32_t>(last)), kZelOk);
+    EXPECT_NE(stream->Read(bytes, 5, nullptr), kZelOk);
+    EXPECT_EQ(host.Counts().misuse, 1);
+    Done(stream);
+}
+
+// A file larger than 2 GB (sparse, so it takes no room) opens, and reads up to the reach.
+TEST_F(HostTest, FileStreamOfAFileLargerThanItsReach) {
+    TemporaryFile file({1, 2, 3});
+    std::filesystem::resize_file(file.Path(), std::uint64_t{3} << 30);
+    IZelByteStream* stream = OpenOn(host.NewFileStorage(file.Path()));
+    ASSERT_NE(stream, nullptr);
+    std::uint8_t bytes[4] = {9, 9, 9, 9};
+    ASSERT_EQ(stream->SetPosition(static_cast<std::int32_t>(hostapp::kStreamReach - 4)), kZelOk);
+    EXPECT_EQ(stream->Read(bytes, 4, nullptr), kZelOk);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), std::vector<std::uint8_t>(4, 0));
+    ASSERT_EQ(stream->SetPosition(0), kZelOk);
+    EXPECT_EQ(stream->Read(bytes, 3, nullptr), kZelOk);
+    EXPECT_EQ(bytes[2], 3);
     Done(stream);
     EXPECT_TRUE(host.Clean()) << host.Describe();
 }

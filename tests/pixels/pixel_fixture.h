@@ -35,6 +35,7 @@ protected:
         streams->Release();
         ASSERT_EQ(created, 0);
         ASSERT_EQ(imbrel::CurrentStream->Open(0, 1), 0);
+        imbrel::StreamOpened();
     }
 
     void CloseStream() {

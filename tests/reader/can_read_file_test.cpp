@@ -35,7 +35,9 @@ TEST_F(CanReadFile, AnswersForEachKindOfFile) {
     docwriter::Document foreign = docwriter::Rgb8(2, 2);
     foreign.signature("IMBX");
     docwriter::Document version2 = docwriter::Rgb8(2, 2);
-    version2.version(2);
+    version2.version(docwriter::LargeVersion);
+    docwriter::Document version3 = docwriter::Rgb8(2, 2);
+    version3.version(3);
     docwriter::Document version256 = docwriter::Rgb8(2, 2);
     version256.version(256);
     const docwriter::Bytes whole = IndexedWithLayer().bytes();
@@ -47,7 +49,8 @@ TEST_F(CanReadFile, AnswersForEachKindOfFile) {
         {"whole.imb", whole, 0},
         {"header-only.imb", docwriter::Truncate(whole, 26), 0},
         {"foreign.imb", foreign.bytes(), kZelErr_NotThisFormat},
-        {"version-2.imb", version2.bytes(), kZelErr_NotThisFormat},
+        {"version-2.imb", version2.bytes(), 0},
+        {"version-3.imb", version3.bytes(), kZelErr_NotThisFormat},
         {"version-256.imb", version256.bytes(), kZelErr_NotThisFormat},
         {"short.imb", docwriter::Truncate(whole, 25), kZelErr_ReadFailed},
         {"empty.imb", {}, kZelErr_ReadFailed},

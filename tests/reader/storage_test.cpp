@@ -57,7 +57,9 @@ TEST_F(Parsing, ResultsAndLayerCounts) {
     docwriter::Document foreign = docwriter::Rgb8(2, 2);
     foreign.signature("IMBX");
     docwriter::Document version2 = docwriter::Rgb8(2, 2);
-    version2.version(2);
+    version2.version(docwriter::LargeVersion);
+    docwriter::Document version3 = docwriter::Rgb8(2, 2);
+    version3.version(3);
     docwriter::Document badResource = IndexedWithLayer();
     badResource.resource(1000, {1, 2}).sizeField = 0x80000000u;
     const struct {
@@ -70,7 +72,8 @@ TEST_F(Parsing, ResultsAndLayerCounts) {
         {"indexed with a layer", IndexedWithLayer().bytes(), 0, 1},
         {"grey with a masked layer", GreyWithMaskedLayer().bytes(), 0, 1},
         {"another signature", foreign.bytes(), kZelErr_NotThisFormat, 0},
-        {"version 2", version2.bytes(), kZelErr_NotThisFormat, 0},
+        {"version 2", version2.bytes(), 0, 0},
+        {"version 3", version3.bytes(), kZelErr_NotThisFormat, 0},
         {"an unsupported colour mode, parsed", multichannel.bytes(), kZelErr_NotThisFormat, 1},
         {"16-bit RGB of two channels", rgb16TwoChannels.bytes(), kZelErr_NotThisFormat, 0},
         {"cut inside the header", docwriter::Truncate(docwriter::Rgb8(2, 2).bytes(), 10), kZelErr_ReadFailed, 0},

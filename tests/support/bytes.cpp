@@ -26,6 +26,13 @@ Bytes Utf16String(std::u16string_view units) {
     return bytes;
 }
 
+Bytes Be64(std::uint64_t value) {
+    Bytes bytes = Be32(static_cast<std::uint32_t>(value >> 32));
+    const Bytes low = Be32(static_cast<std::uint32_t>(value));
+    bytes.insert(bytes.end(), low.begin(), low.end());
+    return bytes;
+}
+
 Bytes Truncate(const Bytes& bytes, std::size_t length) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
 }

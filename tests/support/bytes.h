@@ -15,6 +15,7 @@ Bytes Be16(std::uint16_t value);
 Bytes Be32(std::uint32_t value);
 // A string of UTF-16 code units as documents store one: a 4-byte count, then the big-endian units.
 Bytes Utf16String(std::u16string_view units);
+Bytes Be64(std::uint64_t value);
 
 // The first `length` bytes (all of them when there are fewer).
 Bytes Truncate(const Bytes& bytes, std::size_t length);

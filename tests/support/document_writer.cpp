@@ -24,12 +24,13 @@ std::uint32_t Length32(std::size_t length) {
     return static_cast<std::uint32_t>(length);
 }
 
-// A length word, then the content `write` produces (or the edits of `section`), then the length.
+// A length word of `lengthBytes` bytes, then the content `write` produces (or the edits of
+// `section`), then the length.
 template <class WriteContent>
 void WriteSection(ByteSink& sink, const Section& section, std::size_t& lengthAt, std::size_t& contentAt,
-                  WriteContent&& write) {
+                  WriteContent&& write, std::size_t lengthBytes = 4) {
     lengthAt = sink.size();
-    sink.U32(0);
+    sink.Fill(lengthBytes, 0);
     contentAt = sink.size();
     if (section.content) {
         sink.Append(*section.content);
@@ -40,7 +41,7 @@ void WriteSection(ByteSink& sink, const Section& section, std::size_t& lengthAt,
     if (section.cut && *section.cut < sink.size() - contentAt) {
         sink.Cut(contentAt + *section.cut);
     }
-    sink.Patch32(lengthAt, section.length.value_or(Length32(sink.size() - contentAt)));
+    sink.Patch(lengthAt, section.length.value_or(sink.size() - contentAt), lengthBytes);
 }
 
 void WriteResource(ByteSink& sink, const Resource& resource) {
@@ -293,20 +294,26 @@ void Document::WriteLayerSection(ByteSink& sink, Layout& layout) const {
     const bool layersInInfo = !layerBlock_ && (!layers_.empty() || layerCount_);
     const bool hasBlocks = !taggedBlocks_.empty() || globalMaskInfo.Edited();
     const bool hasLayerInfo = layersInInfo || layerInfo.Edited() || hasBlocks;
-    WriteSection(sink, layerSection, layout.layerSectionLength, layout.layerSection, [&] {
-        if (!hasLayerInfo) {
-            return;
-        }
-        std::size_t infoContent = 0;
-        WriteSection(sink, layerInfo, layout.layerInfoLength, infoContent, [&] {
-            if (!layerBlock_) {
-                WriteLayers(sink, layout);
+    WriteSection(
+        sink, layerSection, layout.layerSectionLength, layout.layerSection,
+        [&] {
+            if (!hasLayerInfo) {
+                return;
             }
-        });
-        if (hasBlocks) {
-            WriteTaggedBlocks(sink, layout);
-        }
-    });
+            std::size_t infoContent = 0;
+            WriteSection(
+                sink, layerInfo, layout.layerInfoLength, infoContent,
+                [&] {
+                    if (!layerBlock_) {
+                        WriteLayers(sink, layout);
+                    }
+                },
+                SectionLengthBytes());
+            if (hasBlocks) {
+                WriteTaggedBlocks(sink, layout);
+            }
+        },
+        SectionLengthBytes());
 }
 
 void Document::WriteLayers(ByteSink& sink, Layout& layout) const {
@@ -320,10 +327,10 @@ void Document::WriteLayers(ByteSink& sink, Layout& layout) const {
     std::vector<std::vector<Bytes>> channelData;
     channelData.reserve(layers_.size());
     for (std::size_t k = 0; k < layers_.size(); ++k) {
-        channelData.push_back(layers_[k].EncodeChannels(depth_, layout.layers[k].channels));
+        channelData.push_back(layers_[k].EncodeChannels(depth_, RowCountBytes(), layout.layers[k].channels));
     }
     for (std::size_t k = 0; k < layers_.size(); ++k) {
-        layers_[k].WriteRecord(sink, channelData[k], layout.layers[k]);
+        layers_[k].WriteRecord(sink, channelData[k], SectionLengthBytes(), layout.layers[k]);
     }
     layout.layerChannelData = sink.size();
     for (std::size_t k = 0; k < layers_.size(); ++k) {
@@ -348,14 +355,17 @@ void Document::WriteTaggedBlocks(ByteSink& sink, Layout& layout) const {
     WriteSection(sink, globalMaskInfo, layout.globalMaskInfo, maskContent, [] {});
     for (std::size_t i = 0; i < taggedBlocks_.size(); ++i) {
         const TaggedBlock& block = taggedBlocks_[i];
-        if (block.signature.size() != 4) {
+        const std::string signature = block.signature.value_or(Large() && layerBlock_ == i ? "IMB8" : "IMBR");
+        if (signature.size() != 4) {
             throw std::invalid_argument("docwriter: a tagged block's signature has four bytes");
         }
+        // Large documents give blocks signed "IMB8" an 8-byte length.
+        const std::size_t lengthBytes = Large() && signature == "IMB8" ? 8 : 4;
         layout.taggedBlocks.push_back(sink.size());
-        sink.Text(block.signature);
+        sink.Text(signature);
         sink.Text(block.key);
         const std::size_t lengthAt = sink.size();
-        sink.U32(0);
+        sink.Fill(lengthBytes, 0);
         const std::size_t data = sink.size();
         if (layerBlock_ == i) {
             layout.layerBlockData = data;
@@ -364,7 +374,7 @@ void Document::WriteTaggedBlocks(ByteSink& sink, Layout& layout) const {
             sink.Append(block.data);
         }
         const std::size_t length = sink.size() - data;
-        sink.Patch32(lengthAt, block.lengthField.value_or(Length32(length)));
+        sink.Patch(lengthAt, block.lengthField.value_or(length), lengthBytes);
         sink.Fill((4 - length % 4) % 4, 0);
     }
 }
@@ -381,15 +391,15 @@ void Document::WriteComposite(ByteSink& sink, Layout& layout) const {
     std::vector<EncodedRows> planes;
     planes.reserve(composite.planes.size());
     for (std::size_t i = 0; i < composite.planes.size(); ++i) {
-        planes.push_back(EncodeRows(composite.planes[i], columns_, rows_, depth_, composite.compression,
+        planes.push_back(EncodeRows(composite.planes[i], columns_, rows_, depth_, composite.compression, RowCountBytes(),
                                     EditsOfPlane(composite.storedRows, i), EditsOfPlane(composite.counts, i)));
     }
     layout.compositeTable = sink.size();
     layout.compositePlanes.resize(planes.size());
     for (std::size_t i = 0; i < planes.size(); ++i) {
         layout.compositePlanes[i].table = sink.size();
-        for (std::uint16_t count : planes[i].counts) {
-            sink.U16(count);
+        for (std::uint32_t count : planes[i].counts) {
+            sink.Unsigned(count, RowCountBytes());
         }
     }
     for (std::size_t i = 0; i < planes.size(); ++i) {

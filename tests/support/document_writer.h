@@ -26,6 +26,11 @@ class ByteSink;
 inline constexpr std::uint16_t Raw = 0;
 inline constexpr std::uint16_t Packed = 1;
 
+// The header version whose layout is the large documents' (docwriter writes any other version with
+// the first version's layout): 8-byte lengths of the layer-and-mask section, of the layer info and
+// of channel data, 4-byte row counts, and 8-byte lengths of tagged blocks signed "IMB8".
+inline constexpr std::uint16_t LargeVersion = 2;
+
 // Colour modes of the header.
 inline constexpr std::uint16_t BitmapMode = 0;
 inline constexpr std::uint16_t GreyMode = 1;
@@ -59,7 +64,7 @@ struct Rect {
 
 // Changes to one length-prefixed section (or the layer info inside the layer-and-mask section).
 struct Section {
-    std::optional<std::uint32_t> length;  // length word written instead of the real one
+    std::optional<std::uint64_t> length;  // length word written instead of the real one
     std::optional<Bytes> content;         // bytes written instead of the section's own content
     Bytes extra;                          // appended after the content, counted in the length
     std::optional<std::size_t> cut;       // keep only this many bytes of content + extra
@@ -75,9 +80,9 @@ struct Channel {
     Plane plane;                            // height x width samples; a user mask has the mask's size
     std::uint16_t compression = Raw;
     std::map<std::size_t, Bytes> storedRows;       // row -> its stored bytes, verbatim
-    std::map<std::size_t, std::uint16_t> counts;   // row -> byte-count entry instead of the stored size
+    std::map<std::size_t, std::uint32_t> counts;   // row -> byte-count entry instead of the stored size
     std::optional<Bytes> data;                     // the whole stored data (word, table, rows), verbatim
-    std::optional<std::uint32_t> lengthField;      // data length in the record's entry instead of the real one
+    std::optional<std::uint64_t> lengthField;      // data length in the record's entry instead of the real one
 };
 
 // The composite image: one compression word, one table for every row of every plane, then the rows
@@ -86,16 +91,17 @@ struct Composite {
     std::vector<Plane> planes;  // rows x columns samples each
     std::uint16_t compression = Raw;
     std::map<std::pair<std::size_t, std::size_t>, Bytes> storedRows;
-    std::map<std::pair<std::size_t, std::size_t>, std::uint16_t> counts;
+    std::map<std::pair<std::size_t, std::size_t>, std::uint32_t> counts;
     std::optional<Bytes> data;  // everything after the layer-and-mask section, verbatim
 };
 
 // One tagged block after the global mask info of the layer-and-mask section.
 struct TaggedBlock {
-    std::string signature = "IMBR";            // four bytes
+    // Four bytes; by default "IMBR", and "IMB8" for the layers' block of a large document.
+    std::optional<std::string> signature;
     std::string key;                           // four bytes
     Bytes data;                                // followed by zeros up to a multiple of four bytes
-    std::optional<std::uint32_t> lengthField;  // data length written instead of data.size()
+    std::optional<std::uint64_t> lengthField;  // data length written instead of data.size()
 };
 
 // One tagged block of a layer record, after its name; the next block follows it unpadded. An "IMB8"
@@ -274,9 +280,12 @@ public:
 
 private:
     friend class Document;
-    // Channel data first (its lengths go into the record), then the record.
-    std::vector<Bytes> EncodeChannels(std::uint16_t depth, std::vector<ChannelLayout>& layouts) const;
-    void WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, LayerLayout& layout) const;
+    // Channel data first (its lengths go into the record), then the record; widths of row counts
+    // and of channel data lengths as the document's version has them.
+    std::vector<Bytes> EncodeChannels(std::uint16_t depth, std::size_t countBytes,
+                                      std::vector<ChannelLayout>& layouts) const;
+    void WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, std::size_t lengthBytes,
+                     LayerLayout& layout) const;
     void WriteSupplementary(ByteSink& sink, LayerLayout& layout) const;
     void WriteBlocks(ByteSink& sink, LayerLayout& layout) const;
 
@@ -305,7 +314,8 @@ struct Written {
 };
 
 // A whole document. Header defaults: "IMBD", version 1, reserved zeros; the channel field follows
-// the composite planes when some are given and channels() was not called.
+// the composite planes when some are given and channels() was not called. version(LargeVersion)
+// switches the whole layout to the large documents'.
 class Document {
 public:
     Document(std::uint16_t mode, std::uint16_t depth, std::uint32_t width, std::uint32_t height,
@@ -360,6 +370,7 @@ public:
 
     // Appends a tagged block after the global mask info.
     TaggedBlock& taggedBlock(std::string_view key, Bytes data);
+    TaggedBlock& taggedBlockAt(std::size_t index) { return taggedBlocks_.at(index); }
     // The layers (count, records, channel data) become the data of a tagged block of this key, after
     // the blocks appended so far; the layer info then holds none.
     Document& layersInBlock(std::string_view key);
@@ -385,6 +396,11 @@ private:
     void WriteLayers(ByteSink& sink, Layout& layout) const;
     void WriteTaggedBlocks(ByteSink& sink, Layout& layout) const;
     void WriteComposite(ByteSink& sink, Layout& layout) const;
+    bool Large() const { return version_ == LargeVersion; }
+    // Bytes of the layer-and-mask section's, the layer info's and channel data lengths.
+    std::size_t SectionLengthBytes() const { return Large() ? 8 : 4; }
+    // Bytes of one entry of a byte-count table.
+    std::size_t RowCountBytes() const { return Large() ? 4 : 2; }
 
     std::string signature_ = "IMBD";
     std::uint16_t version_ = 1;

@@ -392,6 +392,65 @@ TEST(DocumentWriter, LayersInATaggedBlockAfterTheGlobalMaskInfo) {
     EXPECT_EQ(Slice(written.bytes, at.taggedBlocks[2], at.composite), Join({Text("XXXXlast"), Be32(0)}));
 }
 
+// The large version widens the section, layer info and channel lengths to 8 bytes, the row counts
+// to 4, and the lengths of blocks signed "IMB8" to 8; the global mask info and record lengths keep 4.
+TEST(DocumentWriter, LargeVersionWidensLengthsAndCounts) {
+    Document doc = Grey(3, 1);
+    doc.version(LargeVersion);
+    doc.composite.planes = {Bytes{5, 5, 5}};
+    doc.composite.compression = Packed;
+    doc.addLayer({0, 0, 1, 3}).channel(0, Bytes{5, 5, 5}, Packed);
+    doc.taggedBlock("note", {1, 2, 3}).signature = "IMB8";
+    doc.taggedBlock("tail", {9});
+    const Bytes channel = Join({Be16(Packed), Be32(2), {0xFE, 5}});
+    const Bytes record = Join({Be32(0), Be32(0), Be32(1), Be32(3), Be16(1), Be16(0), Be64(channel.size()),
+                               Text("IMBRnorm"), {255, 0, 0, 0}, Be32(12), Be32(0), Be32(0), {0, 0, 0, 0}});
+    const Bytes info = Join({Be16(1), record, channel});
+    const Bytes blocks = Join({Be32(0), Text("IMB8note"), Be64(3), {1, 2, 3, 0}, Text("IMBRtail"), Be32(1), {9, 0, 0, 0}});
+    const Bytes section = Join({Be64(info.size()), info, blocks});
+    const Written written = doc.write();
+    EXPECT_EQ(From(written.bytes, 34), Join({Be64(section.size()), section, channel}));
+    EXPECT_EQ(written.layout.layerSection, 42u);
+    EXPECT_EQ(written.layout.layerCount, 50u);
+    EXPECT_EQ(written.layout.layers.at(0).channels.at(0).rows, written.layout.layers[0].channels[0].start + 6);
+    EXPECT_EQ(written.layout.compositePlanes.at(0).row, (std::vector<std::size_t>{written.layout.composite + 6}));
+}
+
+TEST(DocumentWriter, OnlyTheLargeVersionGivesIMB8BlocksLongLengthsAndItsLayerBlockIsOne) {
+    for (const std::uint16_t version : {std::uint16_t{1}, LargeVersion}) {
+        SCOPED_TRACE(version);
+        const bool large = version == LargeVersion;
+        Document doc = Grey(1, 1, 16);
+        doc.version(version);
+        doc.taggedBlock("note", {7}).signature = "IMB8";
+        doc.layersInBlock("Ly16");
+        const Written written = doc.write();
+        const Layout& at = written.layout;
+        ASSERT_EQ(at.taggedBlocks.size(), 2u);
+        EXPECT_EQ(Slice(written.bytes, at.taggedBlocks[0], at.taggedBlocks[1]),
+                  Join({Text("IMB8note"), large ? Be64(1) : Be32(1), {7, 0, 0, 0}}));
+        EXPECT_EQ(Slice(written.bytes, at.taggedBlocks[1], at.layerBlockData),
+                  Join({Text(large ? "IMB8Ly16" : "IMBRLy16"), large ? Be64(2) : Be32(2)}));
+    }
+}
+
+TEST(DocumentWriter, CountsAndLengthsThatDoNotFitTheirWidthAreRefused) {
+    Document first = Grey(2, 1);
+    first.composite.planes = {Bytes{1, 2}};
+    first.composite.compression = Packed;
+    first.composite.counts[{0, 0}] = 0x10000;
+    EXPECT_THROW(first.write(), std::length_error);
+    first.version(LargeVersion);
+    EXPECT_NO_THROW(first.write());
+    Document large = Grey(2, 1);
+    large.version(LargeVersion);
+    large.colorModeData.length = std::uint64_t{1} << 32;
+    EXPECT_THROW(large.write(), std::length_error) << "the colour-mode data keeps a 4-byte length";
+    large.colorModeData.length.reset();
+    large.layerSection.length = std::uint64_t{1} << 32;
+    EXPECT_NO_THROW(large.write());
+}
+
 TEST(DocumentWriter, ChannelLengthFieldAndLayersFollowEachOther) {
     Document doc = Grey(1, 1);
     Layer& first = doc.addLayer({0, 0, 1, 2});

@@ -65,8 +65,8 @@ void AppendRawRow(const Plane& plane, std::size_t first, std::size_t width, std:
 }
 
 EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height, std::uint16_t depth,
-                       std::uint16_t compression, const std::map<std::size_t, Bytes>& storedRows,
-                       const std::map<std::size_t, std::uint16_t>& counts) {
+                       std::uint16_t compression, std::size_t countBytes,
+                       const std::map<std::size_t, Bytes>& storedRows, const std::map<std::size_t, std::uint32_t>& counts) {
     EncodedRows encoded;
     if (plane.empty()) {
         return encoded;
@@ -112,10 +112,12 @@ EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height
             continue;
         }
         const std::size_t stored = encoded.rows.size() - start;
-        if (stored > std::numeric_limits<std::uint16_t>::max()) {
+        const std::uint64_t largest = countBytes == 4 ? std::numeric_limits<std::uint32_t>::max()
+                                                      : std::numeric_limits<std::uint16_t>::max();
+        if (stored > largest) {
             throw std::length_error("docwriter: a stored row is longer than its byte count can say");
         }
-        encoded.counts.push_back(static_cast<std::uint16_t>(stored));
+        encoded.counts.push_back(static_cast<std::uint32_t>(stored));
     }
     return encoded;
 }

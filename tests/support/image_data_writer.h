@@ -12,7 +12,7 @@
 namespace docwriter {
 
 struct EncodedRows {
-    std::vector<std::uint16_t> counts;  // one per row when the compression word brings a table
+    std::vector<std::uint32_t> counts;  // one per row when the compression word brings a table
     Bytes rows;
     std::vector<std::size_t> rowStarts;  // within `rows`
 };
@@ -25,10 +25,10 @@ void AppendRawRow(const Plane& plane, std::size_t first, std::size_t width, std:
 
 // A plane without samples gives no rows and no counts. Throws std::invalid_argument when the
 // plane has another size than width x height or the depth cannot hold its samples,
-// std::length_error when a row does not fit its 16-bit count, std::out_of_range for an edit of a
-// row that does not exist.
+// std::length_error when a row does not fit its count of `countBytes` bytes (2 or 4),
+// std::out_of_range for an edit of a row that does not exist.
 EncodedRows EncodeRows(const Plane& plane, std::size_t width, std::size_t height, std::uint16_t depth,
-                       std::uint16_t compression, const std::map<std::size_t, Bytes>& storedRows,
-                       const std::map<std::size_t, std::uint16_t>& counts);
+                       std::uint16_t compression, std::size_t countBytes,
+                       const std::map<std::size_t, Bytes>& storedRows, const std::map<std::size_t, std::uint32_t>& counts);
 
 }  // namespace docwriter

@@ -329,7 +329,8 @@ Layer& Layer::supplementaryLength(std::uint32_t value) {
     return *this;
 }
 
-std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::vector<ChannelLayout>& layouts) const {
+std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::size_t countBytes,
+                                         std::vector<ChannelLayout>& layouts) const {
     std::vector<Bytes> encoded;
     encoded.reserve(channels_.size());
     layouts.assign(channels_.size(), ChannelLayout{});
@@ -347,13 +348,13 @@ std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::vector<Channe
         const EncodedRows rows = channel.compression == Zip || channel.compression == ZipPredicted
                                      ? EncodeZipChannel(channel, area, depth)
                                      : EncodeRows(channel.plane, area.Width(), area.Height(), depth,
-                                                  channel.compression, channel.storedRows, channel.counts);
+                                                  channel.compression, countBytes, channel.storedRows, channel.counts);
         ByteSink sink;
-        sink.Reserve(2 + 2 * rows.counts.size() + rows.rows.size());
+        sink.Reserve(2 + countBytes * rows.counts.size() + rows.rows.size());
         sink.U16(channel.compression);
         layout.table = sink.size();
-        for (std::uint16_t count : rows.counts) {
-            sink.U16(count);
+        for (std::uint32_t count : rows.counts) {
+            sink.Unsigned(count, countBytes);
         }
         layout.rows = sink.size();
         for (std::size_t start : rows.rowStarts) {
@@ -366,7 +367,8 @@ std::vector<Bytes> Layer::EncodeChannels(std::uint16_t depth, std::vector<Channe
     return encoded;
 }
 
-void Layer::WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, LayerLayout& layout) const {
+void Layer::WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, std::size_t lengthBytes,
+                        LayerLayout& layout) const {
     if (channels_.size() > std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("docwriter: a layer has at most 65535 channel entries");
     }
@@ -376,7 +378,7 @@ void Layer::WriteRecord(ByteSink& sink, const std::vector<Bytes>& channelData, L
     layout.channelEntries = sink.size();
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         sink.U16(static_cast<std::uint16_t>(channels_[i].id));
-        sink.U32(channels_[i].lengthField.value_or(Length32(channelData[i].size())));
+        sink.Unsigned(channels_[i].lengthField.value_or(channelData[i].size()), lengthBytes);
     }
     layout.blendSignature = sink.size();
     sink.Text(blendSignature_);

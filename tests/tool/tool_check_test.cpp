@@ -22,7 +22,14 @@ docwriter::Bytes ShortForeign() { return {'h', 'i', '\n'}; }
 docwriter::Bytes CutInTheHeader() { return docwriter::Truncate(Sample(), 20); }
 docwriter::Bytes CutInTheLayers() { return docwriter::Truncate(Sample(), 3000); }
 docwriter::Bytes CutInTheComposite() { return docwriter::Truncate(Sample(), Sample().size() - 10); }
-docwriter::Bytes Version2() {
+docwriter::Bytes Large() { return docwriter::ReadFile(SamplePath("panorama.imb")); }
+docwriter::Bytes Version3() {
+    docwriter::Bytes bytes = Sample();
+    bytes[5] = 3;
+    return bytes;
+}
+// The first version's lengths read as the large version's run far past the file.
+docwriter::Bytes FirstLayoutUnderVersion2() {
     docwriter::Bytes bytes = Sample();
     bytes[5] = 2;
     return bytes;
@@ -51,9 +58,11 @@ docwriter::Bytes Rgb16WithATwoChannelLayer() {
 
 const CheckCase kCases[] = {
     {"Sample", Sample, "readable (RGB, 64 x 48, 6 layers)"},
-    {"Foreign", Foreign, "not a version-1 document of this kind"},
-    {"ShortForeign", ShortForeign, "not a version-1 document of this kind"},
-    {"Version2", Version2, "not a version-1 document of this kind"},
+    {"Large", Large, "readable (RGB, 32000 x 3, 2 layers)"},
+    {"Foreign", Foreign, "not a version-1 or version-2 document of this kind"},
+    {"ShortForeign", ShortForeign, "not a version-1 or version-2 document of this kind"},
+    {"Version3", Version3, "version 3 of the format is not supported"},
+    {"FirstLayoutUnderVersion2", FirstLayoutUnderVersion2, "truncated or unreadable"},
     {"CutInTheHeader", CutInTheHeader, "truncated or unreadable"},
     {"CutInTheLayers", CutInTheLayers, "truncated or unreadable"},
     {"CutInTheComposite", CutInTheComposite, "truncated or unreadable"},
@@ -92,6 +101,21 @@ TEST(ToolCheckFolder, IsNotAFile) {
     EXPECT_EQ(run.status, 1);
 }
 
+// A large document whose layers fill 2 GB: the composite after them is out of the host's reach. The
+// file is made sparse, so it takes no room on the disk.
+TEST(ToolCheckBeyondReach, NamesTheTwoGigabyteLimit) {
+    constexpr std::uint64_t kLayerBytes = std::uint64_t{1} << 31;
+    docwriter::Document doc = docwriter::Rgb8(4, 4);
+    doc.version(docwriter::LargeVersion);
+    doc.layerSection.length = kLayerBytes;
+    ScratchFolder folder;
+    const std::string path = folder.Write("huge.imb", doc.bytes());
+    std::filesystem::resize_file(path, kLayerBytes + 100);
+    const ToolRun run = RunTool({"check", path});
+    EXPECT_EQ(run.out, path + ": its data lies beyond 2 GB, where the host's byte stream cannot reach\n");
+    EXPECT_EQ(run.status, 1);
+}
+
 TEST(ToolCheckSeveral, FailsWhenAnyFileIsUnreadable) {
     ScratchFolder folder;
     const std::string good = SamplePath("grey.imb");
@@ -99,7 +123,7 @@ TEST(ToolCheckSeveral, FailsWhenAnyFileIsUnreadable) {
     const ToolRun mixed = RunTool({"check", good, bad, SamplePath("cmyk.imb")});
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(mixed.out, good + ": readable (greyscale, 12 x 8, 1 layer)\n" + bad +
-                             ": not a version-1 document of this kind\n" + SamplePath("cmyk.imb") +
+                             ": not a version-1 or version-2 document of this kind\n" + SamplePath("cmyk.imb") +
                              ": readable (CMYK, 12 x 8, 0 layers)\n");
     EXPECT_EQ(RunTool({"check", good, SamplePath("sample.imb")}).status, 0);
 }

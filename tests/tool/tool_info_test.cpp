@@ -11,7 +11,8 @@ TEST(ToolInfo, DescribesTheSampleInText) {
     const ToolRun run = RunTool({"info", SamplePath("sample.imb")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    for (const char* expected : {"RGB, 8 bits, 3 channels, 64 x 48 pixels, 72 ppi", "guides: 3", "vertical at 32 px",
+    for (const char* expected : {"RGB, 8 bits, 3 channels, 64 x 48 pixels, 72 ppi, format version 1", "guides: 3",
+                                 "vertical at 32 px",
                                  "horizontal at 24 px", "vertical at 10.5 px", "layers: 6"}) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
     }
@@ -53,6 +54,7 @@ TEST(ToolInfo, NamesEachColourModeOfTheSamples) {
         {"rgb16.imb", "RGB, 16 bits, 3 channels"},
         {"cmyk.imb", "CMYK, 8 bits, 4 channels"},
         {"duotone.imb", "duotone, 8 bits, 1 channel"},
+        {"panorama.imb", "RGB, 16 bits, 3 channels, 32000 x 3 pixels, 72 ppi, format version 2"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool({"info", SamplePath(c.file)});

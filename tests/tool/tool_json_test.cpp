@@ -23,6 +23,7 @@ json Bounds(int top, int left, int bottom, int right) {
 TEST(ToolJson, HoldsTheSampleDocument) {
     const json info = InfoJson(SamplePath("sample.imb"));
     EXPECT_EQ(info["file"], SamplePath("sample.imb"));
+    EXPECT_EQ(info["version"], 1);
     EXPECT_EQ(info["colourMode"], "RGB");
     EXPECT_EQ(info["width"], 64);
     EXPECT_EQ(info["height"], 48);
@@ -53,6 +54,15 @@ TEST(ToolJson, HoldsTheSampleDocument) {
         EXPECT_EQ(layer["blendMode"], "norm");
         EXPECT_EQ(layer["transparencyProtected"], false);
     }
+}
+
+TEST(ToolJson, NamesTheLargeVersion) {
+    const json info = InfoJson(SamplePath("panorama.imb"));
+    EXPECT_EQ(info["version"], 2);
+    EXPECT_EQ(info["width"], 32000);
+    ASSERT_EQ(info["layers"].size(), 2u);
+    EXPECT_EQ(info["layers"][1]["name"], "Masked strip");
+    EXPECT_EQ(info["layers"][1]["bounds"], Bounds(0, 26000, 3, 32000));
 }
 
 // A name that is UTF-8 goes in as it is, escapes aside; any other is read as Windows-1252 as a
