@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "document/current_stream.h"
+#include "document/locked_block.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
 #include "rows/channel_heads.h"
 #include "rows/decode_limits.h"
 #include "pixels/delivered_layout.h"
 #include "pixels/image_source.h"
+#include "pixels/lab_conversion.h"
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
@@ -116,6 +118,16 @@ ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const De
     return 0;
 }
 
+// The staged 16-bit Lab values of every pixel, beside the image block.
+ZelResult ObtainLabStaging(const DocumentState& document, const DeliveredLayout& layout, HeldBlock* staging) noexcept {
+    std::int32_t rowBytes = 0;
+    std::int32_t bytes = 0;
+    if (!CheckedProduct(layout.columns, kStagedLabBytes, &rowBytes) || !CheckedProduct(layout.rows, rowBytes, &bytes)) {
+        return kZelErr_NoMemory;
+    }
+    return staging->Obtain(document.memoryBlocks, bytes);
+}
+
 // Every image starts with no alpha channel seen.
 void ResetMaskBytes(DocumentState& document) noexcept {
     document.maskMultiply = 0;
@@ -151,9 +163,15 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
     auto* const pixels = static_cast<std::uint8_t*>(blocks->LockBlock(*imageBlock));
     if (pixels == nullptr) return kZelErr_NoMemory;
 
-    RowClearing clearing(layout, pixels);
-    const PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
-                           document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
+    HeldBlock labSamples;
+    if (layout.labSampleBytes == 2) {
+        result = ObtainLabStaging(document, layout, &labSamples);
+        if (result != 0) return result;
+    }
+    RowClearing clearing(layout, pixels, labSamples.Bytes());
+    PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
+                     document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
+    frame.labSamples = labSamples.Bytes();
     const BandDecoding bands = DecodeInBands(document, layout, frame, source);
     if (bands == BandDecoding::Decoded) {
         blocks->UnlockBlock(*imageBlock);
@@ -169,6 +187,7 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
                                          : DecodeComposite(document, frame, layout, source);
     }
     clearing.Finish();
+    if (result == 0 && layout.labSampleBytes != 0) ConvertLabRows(frame);
     blocks->UnlockBlock(*imageBlock);
     return result;
 }
