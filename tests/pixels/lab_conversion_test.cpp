@@ -43,7 +43,9 @@ private:
 class Pixels16 {
 public:
     explicit Pixels16(std::int32_t count)
-        : bytes_(3 * static_cast<std::size_t>(count), 0xEE), staged_(6 * static_cast<std::size_t>(count)), count_(count) {}
+        : bytes_(3 * static_cast<std::size_t>(count), 0xEE),
+          staged_(6 * static_cast<std::size_t>(count)),
+          count_(count) {}
     void Set(std::int32_t i, std::uint16_t l, std::uint16_t a, std::uint16_t b) {
         std::uint8_t* values = &staged_[6 * static_cast<std::size_t>(i)];
         for (const std::uint16_t v : {l, a, b}) {
@@ -94,7 +96,8 @@ TEST(LabConversion, KnownColoursAtBothDepths) {
     Pixels16 pixels16(static_cast<std::int32_t>(std::size(kKnown)));
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kKnown)); ++i) {
         const auto& s = kKnown[i].stored8;
-        pixels8.Set(i, static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]), static_cast<std::uint8_t>(s[2]));
+        pixels8.Set(i, static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]),
+                    static_cast<std::uint8_t>(s[2]));
         const auto wide = Widened(s);
         pixels16.Set(i, wide[0], wide[1], wide[2]);
     }
@@ -113,7 +116,8 @@ TEST(LabConversion, EveryStored8BitColourIsTheFormulas) {
     int mismatches = 0;
     for (int l = 0; l < 256; ++l) {
         for (int ab = 0; ab < 256 * 256; ++ab) {
-            pixels.Set(ab, static_cast<std::uint8_t>(l), static_cast<std::uint8_t>(ab >> 8), static_cast<std::uint8_t>(ab));
+            pixels.Set(ab, static_cast<std::uint8_t>(l), static_cast<std::uint8_t>(ab >> 8),
+                       static_cast<std::uint8_t>(ab));
         }
         pixels.Convert();
         for (int ab = 0; ab < 256 * 256; ++ab) {
