@@ -19,8 +19,9 @@ struct DeliveredLayout {
     std::int32_t step;          // bytes per pixel
     std::uint32_t conversion;   // the conversion flags that change what a channel means
     bool packedBits;            // a bitmap delivered as its stored bits
-    // Lab: bytes of one stored colour value. Once a pixel's three values are placed (in its first
-    // three bytes at 1, in the frame's staged values at 2), they become its sRGB colour. 0 for other modes.
+    // Lab: 1 when each pixel's stored L*, a*, b* are placed in its first three bytes, 2 when they
+    // are 16-bit and staged beside the block; once all are placed they become its sRGB colour. 0
+    // for the other modes.
     std::int32_t labSampleBytes;
     bool HasAlpha() const noexcept { return samples > colorSamples; }
 };

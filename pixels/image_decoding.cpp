@@ -157,17 +157,17 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
 
     result = SetStreamPosition(source.dataStart);
     if (result != 0) return result;
+    HeldBlock labSamples;
+    if (layout.labSampleBytes == 2) {
+        result = ObtainLabStaging(document, layout, &labSamples);
+        if (result != 0) return result;
+    }
     IZelMemoryBlocks* const blocks = document.memoryBlocks;
     *imageBlock = blocks->AllocateBlock(blockBytes);
     if (*imageBlock == 0) return kZelErr_NoMemory;
     auto* const pixels = static_cast<std::uint8_t*>(blocks->LockBlock(*imageBlock));
     if (pixels == nullptr) return kZelErr_NoMemory;
 
-    HeldBlock labSamples;
-    if (layout.labSampleBytes == 2) {
-        result = ObtainLabStaging(document, layout, &labSamples);
-        if (result != 0) return result;
-    }
     RowClearing clearing(layout, pixels, labSamples.Bytes());
     PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
                      document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
