@@ -51,6 +51,19 @@ Plane Plane8(Content content, std::uint32_t columns, std::uint32_t rows, std::ui
     return Plane(std::move(samples));
 }
 
+// A photo's colour differences are moderate: a* or b* samples around neutral (128).
+Plane ChromaPlane(std::uint32_t columns, std::uint32_t rows, std::uint32_t channel) {
+    Bytes samples(static_cast<std::size_t>(columns) * rows);
+    Noise noise(channel + 1);
+    std::size_t i = 0;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < columns; ++x, ++i) {
+            samples[i] = static_cast<std::uint8_t>(96 + PhotoValue(x, y, columns, rows, channel, noise) / 4);
+        }
+    }
+    return Plane(std::move(samples));
+}
+
 Plane Plane16(std::uint32_t columns, std::uint32_t rows, std::uint32_t channel) {
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(columns) * rows);
     Noise noise(channel + 1);
@@ -90,6 +103,14 @@ Bytes CmykFiveChannels() {
 Bytes Rgb16Composite() {
     docwriter::Document doc = docwriter::Rgb16(kColumns, kRows);
     for (std::uint32_t c = 0; c < 3; ++c) doc.composite.planes.push_back(Plane16(kColumns, kRows, c));
+    return doc.bytes();
+}
+
+Bytes LabComposite() {
+    docwriter::Document doc = docwriter::Lab(kColumns, kRows);
+    doc.composite.planes.push_back(Plane8(Content::Photo, kColumns, kRows, 0));
+    for (std::uint32_t c = 1; c < 3; ++c) doc.composite.planes.push_back(ChromaPlane(kColumns, kRows, c));
+    doc.composite.compression = docwriter::Packed;
     return doc.bytes();
 }
 

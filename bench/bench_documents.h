@@ -18,6 +18,8 @@ docwriter::Bytes RgbComposite(Content content, std::uint16_t compression);
 docwriter::Bytes GreyPacked();
 docwriter::Bytes CmykFiveChannels();
 docwriter::Bytes Rgb16Composite();
+// A Lab composite of 8 bits, packed: photo-like lightness, a* and b* within 32 of neutral.
+docwriter::Bytes LabComposite();
 // An RGB layer of 3000 x 2000 with transparency and an inverted user mask that sticks out of the
 // layer above and to the right; the layer is the document's only one.
 docwriter::Bytes MaskedLayer();

@@ -172,6 +172,7 @@ void RegisterAll() {
         {"grey8_packed", GreyPacked, {}, {}},
         {"cmyk5_to_rgb", CmykFiveChannels, kPixelKindRGB, {}},
         {"rgb16_to_rgb8", Rgb16Composite, kPixelKindRGB, {}},
+        {"lab8_packed_photo", LabComposite, {}, {}},
         {"layer_masked", MaskedLayer, {}, 0},
         {"layer16_zip_predicted", Rgb16ZipLayer, {}, 0},
     };

@@ -11,5 +11,6 @@ constexpr std::int32_t kColorModeIndexed = 2;
 constexpr std::int32_t kColorModeRGB = 3;
 constexpr std::int32_t kColorModeCMYK = 4;
 constexpr std::int32_t kColorModeDuotone = 8;
+constexpr std::int32_t kColorModeLab = 9;
 
 }  // namespace imbrel

@@ -175,6 +175,9 @@ std::vector<Seed> Documents() {
     WithLayers(indexed, 8, 1);
     indexed.layerAt(0).transparencyProtected();
     seeds.push_back({"indexed-layers", std::move(indexed)});
+    Document lab = Composite(LabMode, 8, 3, Packed);
+    WithLayers(lab, 8, 3);
+    seeds.push_back({"lab8-layers", std::move(lab)});
     for (const std::uint16_t compression : {Raw, Packed}) {
         const std::string how = compression == Raw ? "-raw" : "-packed";
         seeds.push_back({"grey32" + how, Composite(GreyMode, 32, 1, compression)});
@@ -185,6 +188,7 @@ std::vector<Seed> Documents() {
     seeds.push_back({"cmyk16-layer-block", InLayerBlock(CmykMode, 16, 4)});
     seeds.push_back({"rgb32-layer-block", InLayerBlock(RgbMode, 32, 3)});
     seeds.push_back({"grey32-layer-block", InLayerBlock(GreyMode, 32, 1)});
+    seeds.push_back({"lab16-layer-block", InLayerBlock(LabMode, 16, 3)});
     Document zip8 = Composite(RgbMode, 8, 3, Packed);
     WithLayers(zip8, 8, 3, docwriter::ZipPredicted, docwriter::Zip);
     seeds.push_back({"rgb8-layers-zip", std::move(zip8)});

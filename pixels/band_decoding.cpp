@@ -11,6 +11,7 @@
 #include "rows/channel_heads.h"
 #include "rows/channel_rows.h"
 #include "rows/decode_limits.h"
+#include "pixels/lab_conversion.h"
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
@@ -437,7 +438,10 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
     PixelFrame frame = frame_;
     frame.block = frame_.block + static_cast<std::size_t>(rows.first) * static_cast<std::size_t>(layout_.rowBytes);
     frame.rows = bandLayout.rows;
-    RowClearing clearing(bandLayout, frame.block);
+    if (frame_.labSamples != nullptr) {
+        frame.labSamples = frame_.labSamples + static_cast<std::size_t>(rows.first) * layout_.columns * kStagedLabBytes;
+    }
+    RowClearing clearing(bandLayout, frame.block, frame.labSamples);
     frame.clearing = &clearing;
     int c = 0;
     if (unmatted_ > 0) {  // a composite: no zip stream, nothing to fail on the workers
@@ -451,6 +455,8 @@ void BandDecoder::Run(std::int32_t band, int worker) noexcept {
         if (!failed_) PlaceChannel(channel, rows, rows.pieces[c], frame, buffer, bytes);
     }
     clearing.Finish();
+    // Lab colours are converted once every channel of the band is placed, while the band is in the cache.
+    if (layout_.labSampleBytes != 0 && !failed_) ConvertLabRows(frame);
 }
 
 bool BandDecoder::StartZipStreams() noexcept {

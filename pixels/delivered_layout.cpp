@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "document/color_modes.h"
 #include "pixels/format_flags.h"
 #include "rows/scanline.h"
 #include "pixels/wide_placement.h"
@@ -11,7 +12,7 @@ namespace imbrel {
 namespace {
 
 constexpr std::uint32_t kTableConversion = kFormatTableToRGB | kFormatTableToRGBA;
-constexpr std::uint32_t kConversions = kTableConversion | kFormatCMYKToRGB | kFormatBitmapToRGB;
+constexpr std::uint32_t kConversions = kTableConversion | kFormatCMYKToRGB | kFormatBitmapToRGB | kFormatLabToRGB;
 
 // Samples the colour of each pixel kind takes; 0 for a kind the decoders do not produce.
 std::int32_t ColorSamplesOf(std::int32_t kind) noexcept {
@@ -39,12 +40,16 @@ bool ReadableDepth(std::int32_t bitDepth) noexcept {
 bool SingleConversion(std::uint32_t flags, std::uint32_t* conversion) noexcept {
     *conversion = flags & kConversions;
     const std::uint32_t groups = ((*conversion & kTableConversion) != 0) + ((*conversion & kFormatCMYKToRGB) != 0) +
-                                 ((*conversion & kFormatBitmapToRGB) != 0);
+                                 ((*conversion & kFormatBitmapToRGB) != 0) + ((*conversion & kFormatLabToRGB) != 0);
     return groups <= 1;
 }
 
 bool ConversionFits(const DocumentState& document, const PixelDescription& converted,
                     std::uint32_t conversion) noexcept {
+    // Lab colours mean nothing to a sink until they are converted.
+    const bool lab = (conversion & kFormatLabToRGB) != 0;
+    if (lab != (document.colorMode == kColorModeLab)) return false;
+    if (lab && document.bitDepth != 8 && document.bitDepth != 16) return false;
     if (conversion == 0) return true;
     if (converted.pixelKind != kPixelKindRGB && converted.pixelKind != kPixelKindRGBA) return false;
     if ((conversion & kTableConversion) != 0) return document.colorTable != nullptr;
@@ -89,6 +94,7 @@ ZelResult DescribeDelivery(const DocumentState& document, const PixelDescription
         if (wide && document.bitDepth != 16) return kZelErr_InvalidArgument;
         d.sampleBytes = wide ? 2 : 1;
         d.step = d.samples * d.sampleBytes;
+        if ((d.conversion & kFormatLabToRGB) != 0) d.labSampleBytes = document.bitDepth / 8;
         rowBytes = static_cast<std::int64_t>(d.step) * d.columns;
     }
     if (rowBytes != d.rowBytes) return kZelErr_InvalidArgument;
@@ -113,6 +119,7 @@ SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t chan
         if (channel == 3) return {Placement::SubtractBlack, false, 0};
         return FurtherChannel(layout, channel, 4, true);
     }
+    if (layout.labSampleBytes == 2 && channel < 3) return {Placement::StageLab, false, 2 * channel};
     return FurtherChannel(layout, channel, layout.colorSamples, false);
 }
 

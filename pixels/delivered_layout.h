@@ -19,6 +19,10 @@ struct DeliveredLayout {
     std::int32_t step;          // bytes per pixel
     std::uint32_t conversion;   // the conversion flags that change what a channel means
     bool packedBits;            // a bitmap delivered as its stored bits
+    // Lab: 1 when each pixel's stored L*, a*, b* are placed in its first three bytes, 2 when they
+    // are 16-bit and staged beside the block; once all are placed they become its sRGB colour. 0
+    // for the other modes.
+    std::int32_t labSampleBytes;
     bool HasAlpha() const noexcept { return samples > colorSamples; }
 };
 
@@ -29,7 +33,7 @@ ZelResult DescribeDelivery(const DocumentState& document, const PixelDescription
                            DeliveredLayout* layout) noexcept;
 
 // A colour channel: composite channel `channel`, or the layer channel whose id is `channel` (0 or above).
-// Colour channels always replace their bytes.
+// Colour channels always replace their bytes (16-bit Lab colours their staged values).
 SampleTarget ColorChannelTarget(const DeliveredLayout& layout, std::int32_t channel) noexcept;
 
 // The composite's channels read: up to the last one placed, as those after it have no place.

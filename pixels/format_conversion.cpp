@@ -1,4 +1,5 @@
 // Rewrites a negotiated layout for the kind the sink asked for, and picks the decoders' conversions.
+#include "document/color_modes.h"
 #include "pixels/color_tables.h"
 #include "pixels/format_flags.h"
 #include "pixels/format_negotiation.h"
@@ -70,6 +71,8 @@ ZelResult ConvertFormat(DocumentState& document, std::int32_t targetKind, PixelD
         document.formatFlags |= conversion->flags;
         pixels.pixelKind = targetKind;
     }
+    // Lab is offered as RGB, and whatever the sink asks for, its colours arrive as sRGB.
+    if (document.colorMode == kColorModeLab) document.formatFlags |= kFormatLabToRGB;
     // A kind the decoders cannot make leaves the layout as negotiated, which is what they deliver.
     return DeliveredSampleSize(document, pixels);
 }

@@ -11,5 +11,6 @@ constexpr std::uint32_t kFormatTableToRGB = 0x04;
 constexpr std::uint32_t kFormatDropSurplusChannels = 0x08;
 constexpr std::uint32_t kFormatCMYKToRGB = 0x20;
 constexpr std::uint32_t kFormatBitmapToRGB = 0x40;
+constexpr std::uint32_t kFormatLabToRGB = 0x80;  // Lab colours delivered as sRGB
 
 }  // namespace imbrel

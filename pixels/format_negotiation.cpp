@@ -32,7 +32,8 @@ void ApplyOffer(PixelLayout& layout, const Offer& offer) noexcept {
 }
 
 // The modes, depths and channel counts the decoders can deliver. Samples of 32 bits are
-// floating-point light levels, which the decoders turn into bytes for grey and RGB images.
+// floating-point light levels, which the decoders turn into bytes for grey and RGB images. Lab
+// needs its three colour channels together to make a pixel's colour.
 bool CanDeliver(std::int32_t colorMode, std::int16_t depth, std::int16_t channels) noexcept {
     if (depth == 32) {
         return colorMode == kColorModeGreyscale || colorMode == kColorModeDuotone || colorMode == kColorModeRGB;
@@ -45,6 +46,7 @@ bool CanDeliver(std::int32_t colorMode, std::int16_t depth, std::int16_t channel
     case kColorModeIndexed: return depth == 8 && channels >= 1;
     case kColorModeRGB: return depth == 8 || (depth == 16 && channels >= 3);
     case kColorModeCMYK: return depth == 8 || depth == 16;
+    case kColorModeLab: return (depth == 8 || depth == 16) && channels >= 3;
     default: return false;
     }
 }
@@ -101,8 +103,11 @@ Offer IndexedOffer(const DocumentState& document, std::int16_t channels) noexcep
     return {kPixelKindIndexedAlpha, 2, kPixelKindIndexed, kNoAlpha};
 }
 
-// 32-bit documents are described as the same document of 8 bits, as which they are delivered.
-std::int16_t DescribedDepth(std::int16_t depth) noexcept { return depth == 32 ? 8 : depth; }
+// 32-bit documents are described as the same document of 8 bits, as which they are delivered;
+// Lab documents as the same document in RGB of 8 bits.
+std::int16_t DescribedDepth(const DocumentState& document) noexcept {
+    return document.bitDepth == 32 || document.colorMode == kColorModeLab ? 8 : document.bitDepth;
+}
 
 ZelResult NegotiateGrey(DocumentState& document, PixelLayout& layout, std::int16_t channels) noexcept {
     const std::int32_t entries = document.bitDepth < 8 ? (1 << document.bitDepth) : 256;
@@ -152,7 +157,7 @@ ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int
     pixels.verticalResolution = pixels.horizontalResolution;
     pixels.rowBytes = rowBytes;
     pixels.samplesPerPixel = channels;
-    pixels.bitsPerSample = DescribedDepth(document.bitDepth);
+    pixels.bitsPerSample = DescribedDepth(document);
     pixels.reserved16 = -1;
     pixels.colorCount = 0;
     pixels.colorTableSize = 256;
@@ -167,7 +172,8 @@ ZelResult NegotiateFormat(DocumentState& document, PixelLayout& layout, std::int
     case kColorModeGreyscale:
     case kColorModeDuotone: return NegotiateGrey(document, layout, channels);
     case kColorModeIndexed: return NegotiateIndexed(document, layout, channels);
-    case kColorModeRGB: ApplyOffer(layout, RGBOffer(DescribedDepth(document.bitDepth), channels)); return 0;
+    case kColorModeRGB:
+    case kColorModeLab: ApplyOffer(layout, RGBOffer(DescribedDepth(document), channels)); return 0;
     default: ApplyOffer(layout, CMYKOffer(document)); return 0;  // CMYK, the last mode CanDeliver accepts
     }
 }

@@ -7,12 +7,14 @@
 #include "compose/compositor.h"
 #include "document/current_stream.h"
 #include "document/format_version.h"
+#include "document/locked_block.h"
 #include "pixels/band_decoding.h"
 #include "pixels/channel_decoding.h"
 #include "rows/channel_heads.h"
 #include "rows/decode_limits.h"
 #include "pixels/delivered_layout.h"
 #include "pixels/image_source.h"
+#include "pixels/lab_conversion.h"
 #include "pixels/layer_channel_targets.h"
 #include "pixels/mask_compositing.h"
 #include "pixels/row_clearing.h"
@@ -151,6 +153,16 @@ ZelResult DecodeLayer(DocumentState& document, const PixelFrame& frame, const De
     return 0;
 }
 
+// The staged 16-bit Lab values of every pixel, beside the image block.
+ZelResult ObtainLabStaging(const DocumentState& document, const DeliveredLayout& layout, HeldBlock* staging) noexcept {
+    std::int32_t rowBytes = 0;
+    std::int32_t bytes = 0;
+    if (!CheckedProduct(layout.columns, kStagedLabBytes, &rowBytes) || !CheckedProduct(layout.rows, rowBytes, &bytes)) {
+        return kZelErr_NoMemory;
+    }
+    return staging->Obtain(document.memoryBlocks, bytes);
+}
+
 // Every image starts with no alpha channel seen.
 void ResetMaskBytes(DocumentState& document) noexcept {
     document.maskMultiply = 0;
@@ -180,15 +192,21 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
 
     result = SetStreamPosition(source.dataStart);
     if (result != 0) return result;
+    HeldBlock labSamples;
+    if (layout.labSampleBytes == 2) {
+        result = ObtainLabStaging(document, layout, &labSamples);
+        if (result != 0) return result;
+    }
     IZelMemoryBlocks* const blocks = document.memoryBlocks;
     *imageBlock = blocks->AllocateBlock(blockBytes);
     if (*imageBlock == 0) return kZelErr_NoMemory;
     auto* const pixels = static_cast<std::uint8_t*>(blocks->LockBlock(*imageBlock));
     if (pixels == nullptr) return kZelErr_NoMemory;
 
-    RowClearing clearing(layout, pixels);
+    RowClearing clearing(layout, pixels, labSamples.Bytes());
     PixelFrame frame{pixels,      layout.rows, layout.columns, layout.rowBytes, layout.step, layout.sampleBytes,
                      document.bitDepth == 16 ? 2 : 1, document.colorTable, &clearing};
+    frame.labSamples = labSamples.Bytes();
     if (source.layer == nullptr && document.composeLayers != 0) {
         // The compositor clears and writes every row; the stored composite's further channels follow.
         result = ComposeLayers(document, layout, frame);
@@ -213,6 +231,7 @@ ZelResult DecodeImage(DocumentState& document, const PixelDescription& converted
                                          : DecodeComposite(document, frame, layout, source, 0);
     }
     clearing.Finish();
+    if (result == 0 && layout.labSampleBytes != 0) ConvertLabRows(frame);
     blocks->UnlockBlock(*imageBlock);
     return result;
 }

@@ -158,6 +158,8 @@ std::int32_t WrittenBytes(const PixelFrame& frame, Placement placement) noexcept
         case Placement::Store:
         case Placement::Multiply:
             return frame.outputSampleBytes;
+        case Placement::StageLab:
+            return 2;
         case Placement::SubtractInk:
             return 1;
         case Placement::ExpandTable:
@@ -198,6 +200,13 @@ void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t
         return;
     }
     const std::int32_t written = WrittenBytes(frame, target.placement);
+    if (target.placement == Placement::StageLab) {
+        if (frame.labSamples == nullptr || target.offset < 0 || target.offset + written > kStagedLabBytes) return;
+        std::uint8_t* const staged = frame.labSamples + static_cast<std::size_t>(row) * frame.columns * kStagedLabBytes;
+        Store16<false>({staged + static_cast<std::size_t>(start) * kStagedLabBytes + target.offset, kStagedLabBytes,
+                        target.offset, source, stride, count});
+        return;
+    }
     if (written == 0 || target.offset < 0 || target.offset + written > frame.step) return;
     const Span span{rowStart + static_cast<std::size_t>(start) * frame.step + target.offset, frame.step, target.offset,
                     source, stride, count};
@@ -231,6 +240,7 @@ void PlaceSpan(const PixelFrame& frame, const SampleTarget& target, std::int32_t
             break;
         case Placement::Skip:
         case Placement::CopyBits:
+        case Placement::StageLab:
             break;
     }
 }

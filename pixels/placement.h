@@ -17,16 +17,20 @@ enum class Placement : std::uint8_t {
     SubtractInk,    // an ink amount is taken off the one colour sample in place (CMYK turned into RGB)
     SubtractBlack,  // black ink is taken off the red, green and blue in place
     CopyBits,       // a bitmap row's stored bits become the delivered row as they are
+    StageLab,       // a 16-bit Lab value is kept whole in the frame's staged values, for the conversion
 };
 
 struct SampleTarget {
     Placement placement;
     bool inverted;        // Store and Multiply use 255 - v (65535 - v for 16-bit samples)
-    std::int32_t offset;  // the first byte written within the pixel
+    std::int32_t offset;  // the first byte written within the pixel (StageLab: within its staged values)
     // Samples of fewer than 8 bits are amounts (alpha, masks, further channels), stretched to
     // 0..255 as they are decoded; otherwise they are colour-table indices, kept as they are.
     bool amounts = false;
 };
+
+// Bytes of one pixel's staged 16-bit Lab values: L*, a*, b*, each little-endian.
+constexpr std::int32_t kStagedLabBytes = 6;
 
 // The locked image block and the layout of its pixels, fixed for one image.
 struct PixelFrame {
@@ -39,6 +43,7 @@ struct PixelFrame {
     std::int32_t sourceSampleBytes;  // 1, or 2 for decoded 16-bit samples (most significant first)
     const std::uint8_t* colorTable;  // 768 bytes, used by ExpandTable
     RowClearing* clearing = nullptr;  // clears rows before their first write; none: cleared already
+    std::uint8_t* labSamples = nullptr;  // 16-bit Lab: kStagedLabBytes a pixel, `columns` pixels a row
 };
 
 // a * b / 255 rounded to the nearest whole number, halves upward.

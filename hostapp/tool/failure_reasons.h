@@ -10,7 +10,7 @@ namespace imbrel_tool {
 // What a code means on its own, e.g. "truncated or unreadable".
 std::string DescribeResult(ZelResult result);
 
-// Why the plug-in refused this file, e.g. "colour mode 9 is not supported": the code, made more
+// Why the plug-in refused this file, e.g. "colour mode 7 is not supported": the code, made more
 // precise with the file's header where the code alone covers several causes.
 std::string ExplainRefusal(const std::string& path, ZelResult result);
 

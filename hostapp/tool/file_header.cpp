@@ -68,16 +68,20 @@ std::string ColourModeName(std::uint16_t mode) {
 std::string UnsupportedLayout(const FileHeader& header) {
     const std::uint16_t mode = header.colourMode;
     const std::string depth = "a depth of " + std::to_string(header.depth) + " bits is not supported";
-    if (mode > 4 && mode != 8) return "colour mode " + std::to_string(mode) + " is not supported";
+    if (mode > 4 && mode != 8 && mode != 9) return "colour mode " + std::to_string(mode) + " is not supported";
     if (header.depth < 1 || (header.depth > 8 && header.depth != 16 && header.depth != 32)) return depth;
     if (mode == 0 && header.depth != 1) return depth + " in bitmap mode";
     if (mode == 2 && header.depth != 8) return depth + " in indexed mode";
     if (mode == 4 && header.depth == 32) return depth + " in CMYK mode";
+    if (mode == 9 && header.depth != 8 && header.depth != 16) return depth + " in Lab mode";
     // The plug-in counts channels in a signed 16-bit number.
     if (header.channels > 32767) return std::to_string(header.channels) + " channels are more than a document can have";
     if (mode == 2 && header.channels < 1) return "an indexed image without channels is not supported";
     if (mode == 3 && header.depth == 16 && header.channels < 3) {
         return "16-bit RGB needs 3 colour channels, and the document has " + std::to_string(header.channels);
+    }
+    if (mode == 9 && header.channels < 3) {
+        return "Lab needs 3 colour channels, and the document has " + std::to_string(header.channels);
     }
     return {};
 }

@@ -32,7 +32,7 @@ bool LiesBeyondStreamReach(const std::string& path);
 // "RGB", "greyscale", ...; "colour mode N" for a code without a name.
 std::string ColourModeName(std::uint16_t mode);
 
-// Why the plug-in cannot deliver a document with this header, e.g. "colour mode 9 is not
+// Why the plug-in cannot deliver a document with this header, e.g. "colour mode 7 is not
 // supported"; empty when the header's mode, depth and channel count are ones it delivers.
 std::string UnsupportedLayout(const FileHeader& header);
 

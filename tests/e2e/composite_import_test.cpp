@@ -13,6 +13,7 @@ using docwriter::CmykMode;
 using docwriter::DuotoneMode;
 using docwriter::GreyMode;
 using docwriter::IndexedMode;
+using docwriter::LabMode;
 using docwriter::RgbMode;
 
 // Raw rows, packed rows, and rows stored raw behind a byte-count table.
@@ -91,6 +92,18 @@ const CompositeCase kCases[] = {
     {"RGB 32 with alpha", RgbMode, 32, 4, std::nullopt, {kPixelKindRGBA, 4}},
     {"RGB 32 with alpha to RGB", RgbMode, 32, 4, kPixelKindRGB, {kPixelKindRGB, 3}},
     {"RGB 32 with two further channels", RgbMode, 32, 5, std::nullopt, {kPixelKindRGBA, 5}},
+    // Lab is delivered as sRGB, offered and converted as RGB of 8 bits.
+    {"Lab 8", LabMode, 8, 3, std::nullopt, {kPixelKindRGB, 3}},
+    {"Lab 8 asked for RGBA: kept as offered", LabMode, 8, 3, kPixelKindRGBA, {kPixelKindRGB, 3}},
+    {"Lab 8 asked for indexed: kept as offered", LabMode, 8, 3, kPixelKindIndexed, {kPixelKindRGB, 3}},
+    {"Lab 8 with alpha", LabMode, 8, 4, std::nullopt, {kPixelKindRGBA, 4}},
+    {"Lab 8 with alpha to RGB", LabMode, 8, 4, kPixelKindRGB, {kPixelKindRGB, 3}},
+    {"Lab 8 with two further channels", LabMode, 8, 5, std::nullopt, {kPixelKindRGBA, 5}},
+    {"Lab 16", LabMode, 16, 3, std::nullopt, {kPixelKindRGB, 3}},
+    {"Lab 16 asked for RGB 16: 8 bits as offered", LabMode, 16, 3, kPixelKindRGB16, {kPixelKindRGB, 3}},
+    {"Lab 16 with alpha", LabMode, 16, 4, std::nullopt, {kPixelKindRGBA, 4}},
+    {"Lab 16 with alpha to RGB", LabMode, 16, 4, kPixelKindRGB, {kPixelKindRGB, 3}},
+    {"Lab 16 with two further channels", LabMode, 16, 5, std::nullopt, {kPixelKindRGBA, 5}},
 };
 
 class CompositeImport : public ImportTest {

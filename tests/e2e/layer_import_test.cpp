@@ -14,6 +14,7 @@ using docwriter::CmykMode;
 using docwriter::DuotoneMode;
 using docwriter::GreyMode;
 using docwriter::IndexedMode;
+using docwriter::LabMode;
 using docwriter::Rect;
 using docwriter::RgbMode;
 using e2e::LayerPlace;
@@ -150,6 +151,22 @@ const LayerCase kCases[] = {
      {kPixelKindRGBA, 4}},
     {"CMYK with black stored before the colours, kept", CmykMode, 8, {3, 0, 1, 2}, false, std::nullopt,
      {kPixelKindCMYK, 4}},
+    // Lab: the colours of the three values of each pixel together, as sRGB; the rest as for RGB.
+    {"Lab", LabMode, 8, {0, 1, 2}, false, std::nullopt, {kPixelKindRGB, 3}},
+    {"Lab colour channels out of order", LabMode, 8, {2, 0, 1}, false, std::nullopt, {kPixelKindRGB, 3}},
+    {"Lab with transparency and mask", LabMode, 8, {-1, 0, 1, 2, -2}, false, std::nullopt, {kPixelKindRGBA, 4}},
+    {"Lab with transparency and mask to RGB", LabMode, 8, {-1, 0, 1, 2, -2}, false, kPixelKindRGB,
+     {kPixelKindRGB, 3}},
+    {"Lab without a*: stored 0", LabMode, 8, {-1, 2, 0, 4}, false, std::nullopt, {kPixelKindRGBA, 4}},
+    {"Lab 16", LabMode, 16, {0, 1, 2}, false, std::nullopt, {kPixelKindRGB, 3}},
+    {"Lab 16 with transparency and mask", LabMode, 16, {-1, 0, 1, 2, -2}, false, std::nullopt, {kPixelKindRGBA, 4}},
+    {"Lab 16 with transparency to RGB", LabMode, 16, {-1, 0, 1, 2}, false, kPixelKindRGB, {kPixelKindRGB, 3}},
+    {"Lab 16 asked for RGB 16: 8 bits as offered", LabMode, 16, {-1, 0, 1, 2}, false, kPixelKindRGB16,
+     {kPixelKindRGBA, 4}},
+    {"Lab 16 with a second mask, colours out of order", LabMode, 16, {2, -3, 0, -1, 1}, false, std::nullopt,
+     {kPixelKindRGBA, 4}},
+    {"Lab 16 without a*, transparency first: stored 0", LabMode, 16, {-1, 2, 0, 4}, false, std::nullopt,
+     {kPixelKindRGBA, 4}},
 };
 
 class LayerImport : public ImportTest {
@@ -219,6 +236,7 @@ TEST_F(LayerImport, MasksAtEveryPlaceAndSetting) {
         {RgbMode, 32, {-1, 0, 1, 2, -2}, kPixelKindRGBA, {kPixelKindRGBA, 4}},
         {CmykMode, 8, {-1, 0, 1, 2, 3, -2}, kPixelKindCMYK, {kPixelKindCMYK, 5}},
         {CmykMode, 8, {0, 1, 2, 3, -2}, kPixelKindRGBA, {kPixelKindRGBA, 4}},
+        {LabMode, 16, {-1, 0, 1, 2, -2}, kPixelKindRGBA, {kPixelKindRGBA, 4}},
     };
     for (const MaskCase& m : kMasks) {
         for (const Holder& h : holders) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/zel_media_services.h"
+#include "tests/support/lab_colour.h"
 #include "tests/support/light_levels.h"
 
 namespace e2e {
@@ -165,6 +166,19 @@ void PlaceCmykAsRgb(const Source& source, const Delivered& delivered, Pixels& pi
     }
 }
 
+// Red, green and blue of Lab: the colour of each pixel's three stored values, which 16-bit samples
+// give whole. A channel the source does not store counts as stored 0.
+void PlaceLabAsRgb(const Source& source, Pixels& pixels) {
+    const SourceChannel* channels[3] = {ChannelWithId(source, 0), ChannelWithId(source, 1), ChannelWithId(source, 2)};
+    const std::size_t width = source.bounds.Width();
+    for (std::size_t i = 0; i < source.bounds.Height() * width; ++i) {
+        std::uint32_t stored[3] = {};
+        for (int c = 0; c < 3; ++c) stored[c] = channels[c] != nullptr ? channels[c]->samples.at(i) : 0;
+        const auto rgb = docwriter::LabToSrgbBytes(docwriter::StoredLab(stored[0], stored[1], stored[2], source.depth));
+        for (std::int32_t c = 0; c < 3; ++c) pixels.Put(i / width, i % width, c, rgb[c]);
+    }
+}
+
 // A colour channel, or a further channel of the document beyond its colours.
 void PlaceColorChannel(const Source& source, const Delivered& delivered, const SourceChannel& channel,
                        Pixels& pixels) {
@@ -173,11 +187,12 @@ void PlaceColorChannel(const Source& source, const Delivered& delivered, const S
     const bool fromBitmap = source.mode == docwriter::BitmapMode && RgbKind(delivered.kind);
     const bool fromCmyk = source.mode == docwriter::CmykMode && RgbKind(delivered.kind);
     // Where the document's colours end and the delivered pixel's colours end.
-    const std::int32_t documentColors = source.mode == docwriter::RgbMode    ? 3
-                                        : source.mode == docwriter::CmykMode ? 4
-                                                                             : 1;
+    const std::int32_t documentColors = source.mode == docwriter::RgbMode || source.mode == docwriter::LabMode ? 3
+                                        : source.mode == docwriter::CmykMode                                  ? 4
+                                                                                                              : 1;
     const std::int32_t deliveredColors = ColorSamples(delivered.kind);
     if (fromCmyk && channel.id < 4) return;  // placed by PlaceCmykAsRgb
+    if (source.mode == docwriter::LabMode && channel.id < 3) return;  // placed by PlaceLabAsRgb
     for (std::size_t i = 0; i < SampleCount(channel); ++i) {
         const std::size_t row = i / width;
         const std::size_t column = i % width;
@@ -310,6 +325,7 @@ Bytes ExpectedPixels(const Source& source, const Delivered& delivered) {
         }
     }
     if (source.mode == docwriter::CmykMode && RgbKind(delivered.kind)) PlaceCmykAsRgb(source, delivered, pixels);
+    if (source.mode == docwriter::LabMode) PlaceLabAsRgb(source, pixels);
     bool firstAlpha = true;
     for (const SourceChannel& channel : source.channels) {
         if (channel.id >= 0) {

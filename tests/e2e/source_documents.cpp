@@ -17,7 +17,7 @@ constexpr std::uint32_t kDocumentColumns = 16;
 constexpr std::uint32_t kDocumentRows = 12;
 
 std::int16_t DocumentColors(std::uint16_t mode) {
-    if (mode == docwriter::RgbMode) return 3;
+    if (mode == docwriter::RgbMode || mode == docwriter::LabMode) return 3;
     if (mode == docwriter::CmykMode) return 4;
     return 1;
 }

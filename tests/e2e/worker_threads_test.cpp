@@ -48,11 +48,11 @@ docwriter::Written Matted(std::uint16_t mode, std::uint16_t depth, std::int16_t 
 }
 
 docwriter::Written MaskedLayer(std::uint16_t compression, docwriter::Rect maskRect, bool relative, bool inverted,
-                               std::uint16_t depth = 8, std::uint16_t version = 1) {
+                               std::uint16_t depth = 8, std::uint16_t mode = docwriter::RgbMode,
+                               std::uint16_t version = 1) {
     SourceMask mask{maskRect, 90, relative, false, inverted};
     const bool zip = compression == docwriter::Zip || compression == docwriter::ZipPredicted;
-    const Source source =
-        LayerSource(docwriter::RgbMode, depth, zip ? kZipLayerBounds : kLayerBounds, {-1, 0, 1, 2, -2}, mask);
+    const Source source = LayerSource(mode, depth, zip ? kZipLayerBounds : kLayerBounds, {-1, 0, 1, 2, -2}, mask);
     const LayerPlace place = depth == 8 ? LayerPlace::Info : LayerPlace::Block;
     return LayerDocument(source, false, {compression}, place).version(version).write();
 }
@@ -139,6 +139,25 @@ std::vector<ThreadCase> Cases() {
         {"32-bit layer of predicted zip streams, its mask wholly above it",
          [] { return MaskedLayer(docwriter::ZipPredicted, {-300, 0, -10, 900}, false, false, 32).bytes; }, 1,
          std::nullopt, false},
+        // Lab colours are converted band by band once each band's three colour channels are placed.
+        {"packed Lab", [] { return Composite(docwriter::LabMode, 8, 3, Packed); }, std::nullopt, std::nullopt, false},
+        {"16-bit Lab with alpha, as RGB", [] { return Composite(docwriter::LabMode, 16, 4, Raw); }, std::nullopt,
+         kPixelKindRGB, false},
+        {"Lab layer with an inverted mask",
+         [] { return MaskedLayer(Packed, {-20, 100, 400, 1000}, false, true, 8, docwriter::LabMode).bytes; }, 1,
+         std::nullopt, false},
+        {"16-bit Lab layer of predicted zip streams",
+         [] {
+             return MaskedLayer(docwriter::ZipPredicted, {30, 40, 500, 600}, true, false, 16, docwriter::LabMode).bytes;
+         },
+         1, std::nullopt, false},
+        {"16-bit Lab composite cut in its last plane",
+         [] {
+             const docwriter::Written written =
+                 CompositeDocument(CompositeSource(docwriter::LabMode, 16, kColumns, kRows, 3), Packed).write();
+             return docwriter::Truncate(written.bytes, written.layout.compositePlanes.at(2).row.at(500));
+         },
+         std::nullopt, std::nullopt, true},
         {"composite cut in its first plane", [] { return CutInPlane(Packed, 0, 350); }, std::nullopt, std::nullopt,
          true},
         {"composite cut in its last plane", [] { return CutInPlane(Raw, 2, 10); }, std::nullopt, std::nullopt, true},
@@ -173,10 +192,10 @@ std::vector<ThreadCase> Cases() {
          [] { return Composite(docwriter::RgbMode, 8, 4, Packed, docwriter::LargeVersion); }, std::nullopt, std::nullopt,
          false},
         {"large document: layer with an inverted mask sticking out of it",
-         [] { return MaskedLayer(Packed, {-20, 100, 400, 1000}, false, true, 8, docwriter::LargeVersion).bytes; }, 1,
+         [] { return MaskedLayer(Packed, {-20, 100, 400, 1000}, false, true, 8, docwriter::RgbMode, docwriter::LargeVersion).bytes; }, 1,
          std::nullopt, false},
         {"large document: 16-bit layer of zip streams in its layer block",
-         [] { return MaskedLayer(docwriter::Zip, {30, 40, 500, 600}, true, false, 16, docwriter::LargeVersion).bytes; },
+         [] { return MaskedLayer(docwriter::Zip, {30, 40, 500, 600}, true, false, 16, docwriter::RgbMode, docwriter::LargeVersion).bytes; },
          1, std::nullopt, false},
         {"large document: a row counted beyond what 16 bits say",
          [] { return LyingCounts(70000, docwriter::LargeVersion, 1); }, std::nullopt, std::nullopt, true},

@@ -174,6 +174,18 @@ Bytes MattedDocument() {
     return doc.bytes();
 }
 
+// A 16-bit Lab document whose layer, with transparency and an inverted user mask, is in its layer
+// block: its colours are staged whole in a block of their own.
+Bytes LabLayerDocument() {
+    docwriter::Document doc = docwriter::Lab(6, 5, 16);
+    doc.layersInBlock("Ly16");
+    docwriter::Layer& layer = doc.addLayer({1, 0, 4, 5}).name("Lab");
+    layer.channel(docwriter::Transparency, Samples(15, 1), docwriter::Packed);
+    for (std::int16_t c = 0; c < 3; ++c) layer.channel(c, Samples(15, 2 + c), docwriter::Packed);
+    layer.userMask({0, 1, 3, 4}, Samples(9, 6), docwriter::Packed).inverted();
+    return doc.bytes();
+}
+
 Bytes CmykDocument() {
     docwriter::Document doc = docwriter::Cmyk8(5, 3);
     doc.composite.planes = {Samples(15, 1), Samples(15, 2), Samples(15, 3), Samples(15, 4)};
@@ -268,6 +280,8 @@ std::vector<Scenario> Scenarios() {
         {"large document: import of a zip-compressed 16-bit layer to RGBA", ZipLayerDocument(docwriter::LargeVersion), 0,
          {}, [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGBA); }},
         {"large document: import on worker threads", WideDocument(docwriter::LargeVersion), std::nullopt, {},
+         [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
+        {"import of a 16-bit Lab layer", LabLayerDocument(), 0, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, std::nullopt); }},
         {"CMYK to RGB", CmykDocument(), std::nullopt, {},
          [](ScenarioRun& run, Observation& seen) { Import(run, seen, kPixelKindRGB); }},

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hostapp/pixel_sinks.h"
 #include "tests/common/loaded_module.h"
@@ -131,6 +132,24 @@ PeakCase RawRgb() {
     return {"raw RGB composite", doc.write(), {}, {}, 3 * kColumns * kRows + 2 * kColumns};
 }
 
+// 8-bit Lab values wait for their conversion in the pixels themselves; 16-bit ones whole, six
+// bytes a pixel, in a block of their own beside the image block. Raw 16-bit rows take two
+// buffers of two bytes a pixel.
+PeakCase RawLab(std::uint16_t depth) {
+    constexpr std::uint32_t kColumns = 201, kRows = 17;
+    docwriter::Document doc = docwriter::Lab(kColumns, kRows, depth);
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        std::vector<std::uint16_t> samples(kColumns * kRows);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i * 7919 + c);
+        doc.composite.planes.push_back(depth == 16 ? Plane(std::move(samples))
+                                                   : Plane(Bytes(samples.begin(), samples.end())));
+    }
+    const std::int64_t image = 3 * kColumns * kRows;
+    const std::int64_t staged = depth == 16 ? 6 * kColumns * kRows : 0;
+    return {"raw Lab of " + std::to_string(depth) + " bits", doc.write(), {}, {},
+            image + staged + 2 * (depth / 8) * kColumns};
+}
+
 // The colour table lives through the decoding; here the indices become 3-byte RGB pixels.
 PeakCase IndexedToRgb() {
     constexpr std::uint32_t kColumns = 120, kRows = 25;
@@ -200,7 +219,8 @@ PeakCase ZipLayer() {
 }
 
 TEST_F(ImportMemory, PeakIsTheImageBlockTableRowBuffersAndColorTable) {
-    PeakCase cases[] = {PackedRgb(), RawRgb(), IndexedToRgb(), LargeResources(), MaskedLayer(), ZipLayer()};
+    PeakCase cases[] = {PackedRgb(),      RawRgb(),      RawLab(8), RawLab(16), IndexedToRgb(),
+                        LargeResources(), MaskedLayer(), ZipLayer()};
     for (const PeakCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Import(c.written.bytes, c.layer, c.target).peakBlockBytes, c.peak);

@@ -36,6 +36,7 @@ constexpr SampleTarget Inverted(std::int32_t offset) { return {Placement::Store,
 constexpr SampleTarget Table{Placement::ExpandTable, false, 0};
 constexpr SampleTarget Black{Placement::SubtractBlack, false, 0};
 constexpr SampleTarget Ink(std::int32_t offset) { return {Placement::SubtractInk, false, offset}; }
+constexpr SampleTarget Staged(std::int32_t offset) { return {Placement::StageLab, false, offset}; }
 
 class DeliveredLayoutTest : public PixelTest {
 protected:
@@ -100,6 +101,10 @@ TEST_F(DeliveredLayoutTest, StepAndPlacesComeFromTheConvertedDescription) {
         {"bitmap as indexed", 0, 1, 1, 2, 1, 1, {Store(0)}, Skip},
         {"bitmap as RGB", 0, 1, 1, 0, 3, 1, {{Placement::ExpandBitmap, false, 0}}, Skip},
         {"bitmap kept", 0, 1, 1, 7, 0, 0, {{Placement::CopyBits, false, 0}}, Skip},
+        {"Lab: the values wait in the pixel", 9, 8, 3, 0, 3, 1, {Store(0), Store(1), Store(2)}, Skip},
+        {"Lab with alpha", 9, 8, 4, 1, 4, 1, {Store(0), Store(1), Store(2), Store(3)}, Store(3)},
+        {"Lab of 16 bits: the colours staged whole", 9, 16, 4, 1, 4, 1, {Staged(0), Staged(2), Staged(4), Store(3)},
+         Store(3)},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,6 +197,16 @@ TEST_F(DeliveredLayoutTest, RefusesDescriptionsItCannotFill) {
          [](auto& d, auto& p) {
              d.formatFlags = imbrel::kFormatCMYKToRGB;
              p.pixelKind = kPixelKindCMYK;
+         },
+         kZelErr_InvalidArgument},
+        {"the Lab conversion of an RGB document", [](auto& d, auto&) { d.formatFlags = imbrel::kFormatLabToRGB; },
+         kZelErr_InvalidArgument},
+        {"Lab colours without their conversion", [](auto& d, auto&) { d.colorMode = 9; }, kZelErr_InvalidArgument},
+        {"Lab of 32 bits",
+         [](auto& d, auto&) {
+             d.colorMode = 9;
+             d.bitDepth = 32;
+             d.formatFlags = imbrel::kFormatLabToRGB;
          },
          kZelErr_InvalidArgument},
         {"a depth of 12 bits", [](auto& d, auto&) { d.bitDepth = 12; }, kZelErr_NotThisFormat},

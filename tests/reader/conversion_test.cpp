@@ -56,6 +56,12 @@ const Converted kConversions[] = {
     {"bitmap to RGBA", 0, 1, 1, 1, kPixelKindBitmap, 1, 1, 2, 0},
     {"indexed to bitmap", 2, 8, 1, 7, kPixelKindIndexed, 1, 8, 10, 0},
     {"grey to RGBA", 1, 8, 1, 1, kPixelKindIndexed, 1, 8, 10, 0},
+    // Lab converts as RGB of 8 bits does, and its colours become sRGB whatever the sink asks for.
+    {"Lab kept", 9, 8, 3, 0, kPixelKindRGB, 3, 8, 30, kFormatLabToRGB},
+    {"Lab to RGBA", 9, 8, 3, 1, kPixelKindRGB, 3, 8, 30, kFormatLabToRGB},
+    {"Lab with alpha to RGB", 9, 8, 4, 0, kPixelKindRGB, 3, 8, 30, kFormatLabToRGB | kFormatDropSurplusChannels},
+    {"Lab 16-bit with alpha kept", 9, 16, 4, 1, kPixelKindRGBA, 4, 8, 40, kFormatLabToRGB | kFormatSample16To8},
+    {"Lab 16-bit to RGB 16-bit", 9, 16, 3, 6, kPixelKindRGB, 3, 8, 30, kFormatLabToRGB | kFormatSample16To8},
 };
 
 TEST_F(Conversion, EveryPairOfNegotiatedAndTargetKind) {

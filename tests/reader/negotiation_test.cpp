@@ -50,6 +50,11 @@ const Offered kCompositeOffers[] = {
     {"duotone 32-bit", 8, 32, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256},
     {"RGB 32-bit", 3, 32, 3, kPixelKindRGB, 3, 8, 1, {0, 0, U, U}, 0},
     {"RGB 32-bit with a fourth channel", 3, 32, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0},
+    // Lab is delivered as sRGB bytes: described as the same document in RGB of 8 bits.
+    {"Lab", 9, 8, 3, kPixelKindRGB, 3, 8, 1, {0, 0, U, U}, 0},
+    {"Lab with a fourth channel", 9, 8, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0},
+    {"Lab 16-bit", 9, 16, 3, kPixelKindRGB, 3, 8, 1, {0, 0, U, U}, 0},
+    {"Lab 16-bit with a fourth channel", 9, 16, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0},
 };
 
 void ExpectOffer(const Offered& expected, const imbrel::PixelLayout& layout) {
@@ -128,6 +133,7 @@ const LayerOffered kLayerOffers[] = {
      false},
     {{"grey layer with a second mask", 1, 8, 1, kPixelKindIndexed, 1, 8, 2, {2, 0, U, U}, 256}, {0, -3}, true},
     {{"RGB 32-bit layer with transparency", 3, 32, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0}, {-1, 0, 1, 2}, false},
+    {{"Lab 16-bit layer with transparency", 9, 16, 4, kPixelKindRGBA, 4, 8, 2, {1, 0, U, U}, 0}, {-1, 0, 1, 2}, true},
 };
 
 TEST_F(Negotiation, SelectedLayerOfEveryKind) {
@@ -167,7 +173,10 @@ struct Refused {
 
 const Refused kRefusals[] = {
     {"multichannel", 7, 8, 3},
-    {"Lab", 9, 8, 3},
+    {"Lab of depth 32", 9, 32, 3},
+    {"Lab of depth 4", 9, 4, 3},
+    {"Lab with two channels", 9, 8, 2},
+    {"Lab 16-bit with two channels", 9, 16, 2},
     {"mode 5", 5, 8, 3},
     {"mode 65535", 65535, 8, 3},
     {"grey of depth 0", 1, 0, 1},

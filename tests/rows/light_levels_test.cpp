@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rows/float_samples.h"
+#include "rows/level_bytes.h"
 #include "rows/row_prediction.h"
 #include "tests/support/bytes.h"
 #include "tests/support/image_data_writer.h"
@@ -71,6 +72,31 @@ TEST(LightLevels, EveryByteChangesWhereTheFormulaSays) {
         const Bytes bytes = Converted(near, kind);
         for (std::size_t i = 0; i < near.size(); ++i) {
             ASSERT_EQ(bytes[i], Formula(near[i], kind)) << "level " << near[i];
+        }
+    }
+}
+
+// Levels in double precision (linear colours worked out from other samples) step to the next byte
+// at the same level as the formula, to the last bit.
+TEST(LightLevels, DoubleLevelsStepWhereTheFormulaSays) {
+    for (const LevelKind kind : {LevelKind::Colour, LevelKind::Amount}) {
+        const imbrel::LevelBytes& bytes = imbrel::LevelBytes::Of(kind);
+        auto formula = [kind](double level) { return docwriter::LevelByte(level, kind == LevelKind::Colour); };
+        double level = 0.0;
+        for (std::uint32_t k = 1; k <= 255; ++k) {
+            double low = level;
+            double high = 1.0;
+            while (std::nextafter(low, 2.0) < high) {
+                const double middle = low + (high - low) / 2;
+                (formula(middle) >= k ? high : low) = middle;
+            }
+            for (const double around : {std::nextafter(low, 0.0), low, high, std::nextafter(high, 2.0)}) {
+                ASSERT_EQ(bytes(around), formula(around)) << "level " << around;
+            }
+            level = high;
+        }
+        for (const double outside : {-0.5, 1.5, std::numeric_limits<double>::quiet_NaN(), -0.0}) {
+            EXPECT_EQ(bytes(outside), formula(outside)) << "level " << outside;
         }
     }
 }

@@ -450,4 +450,8 @@ Document Cmyk8(std::uint32_t width, std::uint32_t height) { return Document(Cmyk
 
 Document Duotone(std::uint32_t width, std::uint32_t height) { return Document(DuotoneMode, 8, width, height, 1); }
 
+Document Lab(std::uint32_t width, std::uint32_t height, std::uint16_t depth) {
+    return Document(LabMode, depth, width, height, 3);
+}
+
 }  // namespace docwriter

@@ -38,6 +38,7 @@ inline constexpr std::uint16_t IndexedMode = 2;
 inline constexpr std::uint16_t RgbMode = 3;
 inline constexpr std::uint16_t CmykMode = 4;
 inline constexpr std::uint16_t DuotoneMode = 8;
+inline constexpr std::uint16_t LabMode = 9;
 
 // Channel ids of layer channel entries besides the colour channels 0, 1, 2, ...
 inline constexpr std::int16_t Transparency = -1;
@@ -431,5 +432,7 @@ Document Rgb8(std::uint32_t width, std::uint32_t height);
 Document Rgb16(std::uint32_t width, std::uint32_t height);
 Document Cmyk8(std::uint32_t width, std::uint32_t height);
 Document Duotone(std::uint32_t width, std::uint32_t height);
+// Channels L*, a*, b*, of 8 or 16 bits.
+Document Lab(std::uint32_t width, std::uint32_t height, std::uint16_t depth = 8);
 
 }  // namespace docwriter

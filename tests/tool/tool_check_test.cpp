@@ -34,9 +34,22 @@ docwriter::Bytes FirstLayoutUnderVersion2() {
     bytes[5] = 2;
     return bytes;
 }
-docwriter::Bytes LabMode() {
-    return docwriter::Document(9, 8, 4, 4, 3).bytes();
+// Lab documents of 8 and 16 bits are read as sRGB, with a layer of transparency and a mask.
+docwriter::Bytes LabOf(std::uint16_t depth) {
+    docwriter::Document doc = docwriter::Lab(4, 2, depth);
+    const docwriter::Plane plane(std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7});
+    doc.composite.planes = {plane, plane, plane};
+    docwriter::Layer& layer = doc.addLayer({0, 0, 2, 4});
+    for (const std::int16_t id : {docwriter::Transparency, std::int16_t{0}, std::int16_t{1}, std::int16_t{2}}) {
+        layer.channel(id, plane);
+    }
+    layer.userMask({0, 0, 1, 1}, docwriter::Plane(std::vector<std::uint16_t>{9}));
+    return doc.bytes();
 }
+docwriter::Bytes Lab8() { return LabOf(8); }
+docwriter::Bytes Lab16() { return LabOf(16); }
+docwriter::Bytes Lab32() { return docwriter::Lab(4, 4, 32).bytes(); }
+docwriter::Bytes LabOfTwoChannels() { return docwriter::Document(docwriter::LabMode, 8, 4, 4, 2).bytes(); }
 docwriter::Bytes MultichannelMode() { return docwriter::Document(7, 8, 4, 4, 3).bytes(); }
 docwriter::Bytes Depth12() { return docwriter::Document(1, 12, 4, 4, 1).bytes(); }
 docwriter::Bytes BitmapOf8Bits() { return docwriter::Document(0, 8, 4, 4, 1).bytes(); }
@@ -66,7 +79,10 @@ const CheckCase kCases[] = {
     {"CutInTheHeader", CutInTheHeader, "truncated or unreadable"},
     {"CutInTheLayers", CutInTheLayers, "truncated or unreadable"},
     {"CutInTheComposite", CutInTheComposite, "truncated or unreadable"},
-    {"LabMode", LabMode, "colour mode 9 is not supported"},
+    {"Lab8", Lab8, "readable (Lab, 4 x 2, 1 layer)"},
+    {"Lab16", Lab16, "readable (Lab, 4 x 2, 1 layer)"},
+    {"Lab32", Lab32, "a depth of 32 bits is not supported in Lab mode"},
+    {"LabOfTwoChannels", LabOfTwoChannels, "Lab needs 3 colour channels, and the document has 2"},
     {"MultichannelMode", MultichannelMode, "colour mode 7 is not supported"},
     {"Depth12", Depth12, "a depth of 12 bits is not supported"},
     {"BitmapOf8Bits", BitmapOf8Bits, "a depth of 8 bits is not supported in bitmap mode"},

@@ -73,7 +73,7 @@ const FailureCase kFailureCases[] = {
     {"NoSuchLayerName", {"convert", "FILE", "--layer-name", "Nobody", "-o", "OUT"}, "no layer is named \"Nobody\""},
     {"InfoOnTruncated", {"info", "CUT"}, "truncated or unreadable"},
     {"ConvertTruncatedPixels", {"convert", "CUTPIXELS", "-o", "OUT"}, "truncated or unreadable"},
-    {"UnsupportedMode", {"convert", "LAB", "-o", "OUT"}, "colour mode 9 is not supported"},
+    {"UnsupportedMode", {"convert", "MULTICHANNEL", "-o", "OUT"}, "colour mode 7 is not supported"},
     {"CmykAsIndexed", {"convert", "CMYK", "--as", "indexed", "-o", "OUT"},
      "the composite image: the pixels are CMYK, which PNG cannot hold: ask for --as rgb or --as rgba"},
     {"Missing", {"info", "MISSING"}, "no such file"},
@@ -93,7 +93,7 @@ TEST_P(ToolFailure, NamesTheFileAndWritesNothing) {
         {"FILE", folder.Write("two.imb", whole)},
         {"CUT", folder.Write("cut.imb", docwriter::Truncate(whole, 40))},
         {"CUTPIXELS", folder.Write("cutpixels.imb", docwriter::Truncate(whole, whole.size() - 4))},
-        {"LAB", folder.Write("lab.imb", docwriter::Document(9, 8, 2, 2, 3).bytes())},
+        {"MULTICHANNEL", folder.Write("multichannel.imb", docwriter::Document(7, 8, 2, 2, 3).bytes())},
         {"CMYK", SamplePath("cmyk.imb")},
         {"MISSING", folder.File("missing.imb")},
     };
