@@ -56,7 +56,7 @@ private:
         std::int32_t depth = 0;
         BandChannel slots[kSlots];
         double* samples[kSlots] = {};
-        double* colour = nullptr;  // a row of source colours, interleaved
+        Planes colour{};           // a row of source colours
         double* coverage = nullptr;
         double* values = nullptr;  // a row of further values: masks, k, a base's coverage
         std::uint8_t* dropped = nullptr;  // zip rows inflated and not placed
@@ -89,19 +89,19 @@ private:
     void EachMaskRow(Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept;
     void Output(Worker& worker, std::int32_t band) noexcept;
 
-    double* CanvasRow(const Worker& worker, std::int32_t canvas, std::int32_t row) const noexcept {
-        return worker.canvases[canvas] + static_cast<std::int64_t>(row) * rowValues_;
+    // Row `row` of a canvas: a plane of the document's width per channel.
+    Planes CanvasRow(const Worker& worker, std::int32_t canvas, std::int32_t row) const noexcept {
+        return {worker.canvases[canvas] + static_cast<std::int64_t>(row) * rowValues_, width_};
     }
-    // A layer's source colours on row y, columns x0 to x1, interleaved into worker.colour.
+    // A layer's source colours on row y, columns x0 to x1, into the first x1 - x0 values of worker.colour.
     void SourceColours(Worker& worker, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
     // Its coverage there: shape x mask, times a base's shape x mask x opacity when `base` is one.
     void LayerCoverage(Worker& worker, const RecordSource& source, std::int32_t y, std::int32_t x0,
                        std::int32_t x1, std::int32_t base) noexcept;
     // A base's shape x mask x opacity on row y, columns x0 to x1, into worker.values.
     void BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
-    // Multiplies worker.coverage by the layer's blend-if weights of `source` (colours per pixel) over the
-    // canvas row `backdrop`.
-    void WeighBlendIf(Worker& worker, const LayerRecord& layer, const double* source, const double* backdrop,
+    // Multiplies worker.coverage by the layer's blend-if weights of `source` over `backdrop`.
+    void WeighBlendIf(Worker& worker, const LayerRecord& layer, Planes source, Planes backdrop,
                       std::int32_t pixels) noexcept;
 
     DocumentState& document_;
@@ -167,7 +167,11 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     const std::int64_t colours = format_.colours;
     const std::int64_t rowBuffer = std::max(sources_.LargestRowBuffer(), RowBufferBytes(document_.bitDepth, width));
     const std::int64_t run = std::max<std::int64_t>(sources_.LargestRun(), 1);
-    const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours * 4;
+    // Canvases, the slots' samples, coverage and further values, source colours, the scratch's three
+    // interleaved rows, its blend and folded planes (an alpha plane more for a transparent start) and its
+    // two alpha rows.
+    const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours +
+                                 3 * width * colours + width * (colours + 1) + width * colours + 2 * width;
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
                                    kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
     if (perWorker > kLargestSize) return kZelErr_NoMemory;
@@ -192,10 +196,16 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
             std::uint8_t* const bytes = take(run);
             worker.slots[s].Bind(bytes, take(rowBuffer));
         }
-        worker.colour = doublesOf(width * colours);
+        worker.colour = Planes{doublesOf(width * colours), width};
         worker.coverage = doublesOf(width);
         worker.values = doublesOf(width);
-        worker.scratch = {doublesOf(width * colours), doublesOf(width * colours), doublesOf(width * colours)};
+        worker.scratch.backdrop = doublesOf(width * colours);
+        worker.scratch.source = doublesOf(width * colours);
+        worker.scratch.blended = doublesOf(width * colours);
+        worker.scratch.blend = Planes{doublesOf(width * (colours + 1)), width};
+        worker.scratch.folded = Planes{doublesOf(width * colours), width};
+        worker.scratch.sourceAlpha = doublesOf(width);
+        worker.scratch.resultAlpha = doublesOf(width);
         worker.dropped = take(rowBuffer);
         worker.output = take(rowBuffer);
     }
@@ -296,12 +306,7 @@ bool Compositor::LoadRecord(Worker& worker, std::int32_t band, std::int32_t reco
 }
 
 void Compositor::SourceColours(Worker& worker, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept {
-    const std::int32_t pixels = x1 - x0;
-    const int colours = format_.colours;
-    for (int c = 0; c < colours; ++c) {
-        worker.slots[c].Samples(y, x0, x1, scale_, worker.samples[c]);
-        for (std::int32_t p = 0; p < pixels; ++p) worker.colour[p * colours + c] = worker.samples[c][p];
-    }
+    for (int c = 0; c < format_.colours; ++c) worker.slots[c].Samples(y, x0, x1, scale_, worker.colour[c]);
 }
 
 void Compositor::BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0,
@@ -340,14 +345,17 @@ void Compositor::LayerCoverage(Worker& worker, const RecordSource& source, std::
     for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
 }
 
-void Compositor::WeighBlendIf(Worker& worker, const LayerRecord& layer, const double* source, const double* backdrop,
+void Compositor::WeighBlendIf(Worker& worker, const LayerRecord& layer, Planes source, Planes backdrop,
                               std::int32_t pixels) noexcept {
     const int colours = format_.colours;
-    const int stride = format_.Stride();
     const int pairs = format_.model == ColourModel::Grey ? 1 : 1 + colours;
     for (std::int32_t p = 0; p < pixels; ++p) {
-        const double* const cs = source + p * colours;
-        const double* const cb = backdrop + p * stride;
+        double cs[4];
+        double cb[4];
+        for (int c = 0; c < colours; ++c) {
+            cs[c] = source[c][p];
+            cb[c] = backdrop[c][p];
+        }
         double weight = 1;
         for (int pair = 0; pair < pairs && 2 * pair + 1 < layer.blendRangeCount; ++pair) {
             const std::uint8_t* const entries = layer.blendRanges + 8 * pair;
@@ -370,16 +378,15 @@ void Compositor::DrawLayer(Worker& worker, std::int32_t band, const CompositionS
     const std::int32_t target = worker.depth - 1;
     const bool alphaKept = step.kind == StepKind::ClipLayer;
     const Drawing drawing{step.mode, layer.opacity / 255.0, layer.fill / 255.0, true};
-    const std::int32_t stride = format_.Stride();
     for (std::int32_t y = std::max(first, layer.top); y < std::min(bands_.End(band), layer.bottom); ++y) {
         const std::int32_t row = y - first;
         SourceColours(worker, y, x0, x1);
         LayerCoverage(worker, source, y, x0, x1, step.base);
-        double* const canvas = CanvasRow(worker, target, row) + static_cast<std::int64_t>(x0) * stride;
+        const Planes canvas = CanvasRow(worker, target, row).From(x0);
         if (step.start != kNoKnockout) {
-            const double* const start =
-                step.start == kTransparentStart ? nullptr : CanvasRow(worker, step.start, row) + static_cast<std::int64_t>(x0) * stride;
-            DrawKnockout(format_, drawing, worker.colour, worker.coverage, start, canvas, x1 - x0, worker.scratch);
+            const Planes start = step.start == kTransparentStart ? Planes{} : CanvasRow(worker, step.start, row).From(x0);
+            DrawKnockout(format_, drawing, worker.colour, worker.coverage,
+                         step.start == kTransparentStart ? nullptr : &start, canvas, x1 - x0, worker.scratch);
             continue;
         }
         if (source.blendIf) WeighBlendIf(worker, layer, worker.colour, canvas, x1 - x0);
@@ -405,14 +412,13 @@ void Compositor::PushBase(Worker& worker, std::int32_t band, const CompositionSt
     if (x0 >= x1) return;
     const double fill = layer.fill / 255.0;
     const int colours = format_.colours;
-    const int stride = format_.Stride();
     for (std::int32_t y = std::max(first, layer.top); y < std::min(bands_.End(band), layer.bottom); ++y) {
         SourceColours(worker, y, x0, x1);
         LayerCoverage(worker, source, y, x0, x1, -1);
-        double* const row = CanvasRow(worker, canvasIndex, y - first) + static_cast<std::int64_t>(x0) * stride;
+        const Planes row = CanvasRow(worker, canvasIndex, y - first).From(x0);
         for (std::int32_t p = 0; p < x1 - x0; ++p) {
-            for (int c = 0; c < colours; ++c) row[p * stride + c] = worker.colour[p * colours + c];
-            row[p * stride + colours] = format_.Round(worker.coverage[p] * fill);
+            for (int c = 0; c < colours; ++c) row[c][p] = worker.colour[c][p];
+            row[colours][p] = format_.Round(worker.coverage[p] * fill);
         }
     }
 }
@@ -443,24 +449,21 @@ void Compositor::PopCanvas(Worker& worker, std::int32_t band, const CompositionS
     const bool masked = step.kind != StepKind::PopBase;
     const bool blendIf = step.kind == StepKind::PopBase && record != nullptr && sources_.Of(step.record).blendIf;
     const int colours = format_.colours;
-    const int stride = format_.Stride();
     const std::int32_t first = bands_.First(band);
     auto draw = [&](std::int32_t row, const double* mask) {
-        const double* const source = CanvasRow(worker, top, row);
-        double* const backdrop = CanvasRow(worker, below, row);
-        for (std::int32_t p = 0; p < width_; ++p) {
-            for (int c = 0; c < colours; ++c) worker.colour[p * colours + c] = source[p * stride + c];
-            worker.coverage[p] = mask != nullptr ? source[p * stride + colours] * mask[p] : source[p * stride + colours];
-        }
+        const Planes source = CanvasRow(worker, top, row);
+        const Planes backdrop = CanvasRow(worker, below, row);
+        const double* const alpha = source[colours];
+        for (std::int32_t p = 0; p < width_; ++p) worker.coverage[p] = mask != nullptr ? alpha[p] * mask[p] : alpha[p];
         if (step.base >= 0) {
             BaseFactor(worker, step.base, first + row, 0, width_);
             for (std::int32_t p = 0; p < width_; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
         }
-        if (blendIf) WeighBlendIf(worker, *record, worker.colour, backdrop, width_);
+        if (blendIf) WeighBlendIf(worker, *record, source, backdrop, width_);
         if (alphaKept) {
-            DrawAlphaKept(format_, drawing, worker.colour, worker.coverage, backdrop, width_, worker.scratch);
+            DrawAlphaKept(format_, drawing, source, worker.coverage, backdrop, width_, worker.scratch);
         } else {
-            DrawOnto(format_, drawing, worker.colour, worker.coverage, backdrop, width_, worker.scratch);
+            DrawOnto(format_, drawing, source, worker.coverage, backdrop, width_, worker.scratch);
         }
     };
     if (masked) {
@@ -493,10 +496,8 @@ void Compositor::PassThrough(Worker& worker, std::int32_t band, const Compositio
     const std::int32_t depth = worker.depth;
     if (step.kind == StepKind::PassThroughBase) {
         EachMaskRow(worker, band, step.record, [&](std::int32_t row, double* mask) {
-            const double* const isolated = CanvasRow(worker, depth - 1, row);
-            for (std::int32_t p = 0; p < width_; ++p) {
-                mask[p] = isolated[p * format_.Stride() + format_.colours] * mask[p] * opacity;
-            }
+            const double* const isolated = CanvasRow(worker, depth - 1, row)[format_.colours];
+            for (std::int32_t p = 0; p < width_; ++p) mask[p] = isolated[p] * mask[p] * opacity;
             PassThroughColour(format_, CanvasRow(worker, depth - 3, row), CanvasRow(worker, depth - 2, row), mask, width_);
         });
         --worker.depth;
@@ -534,11 +535,8 @@ void Compositor::Execute(Worker& worker, std::int32_t band, const CompositionSte
         case StepKind::PushBase: PushBase(worker, band, step); break;
         case StepKind::MaskBase:
             EachMaskRow(worker, band, step.record, [&](std::int32_t row, const double* mask) {
-                double* const canvas = CanvasRow(worker, worker.depth - 1, row);
-                for (std::int32_t p = 0; p < width_; ++p) {
-                    double& alpha = canvas[p * format_.Stride() + format_.colours];
-                    alpha = format_.Round(alpha * mask[p]);
-                }
+                double* const alpha = CanvasRow(worker, worker.depth - 1, row)[format_.colours];
+                for (std::int32_t p = 0; p < width_; ++p) alpha[p] = format_.Round(alpha[p] * mask[p]);
             });
             break;
     }
@@ -556,19 +554,19 @@ void Compositor::Output(Worker& worker, std::int32_t band) noexcept {
     RowClearing clearing(bandLayout, frame.block);
     frame.clearing = &clearing;
     const int colours = format_.colours;
-    const int stride = format_.Stride();
     for (std::int32_t channel = 0; channel < composed_; ++channel) {
         const SampleTarget target = ColorChannelTarget(layout_, channel);
         if (target.placement == Placement::Skip) continue;
         for (std::int32_t row = 0; row < rows; ++row) {
-            const double* const pixels = CanvasRow(worker, 0, row);
+            const Planes pixels = CanvasRow(worker, 0, row);
+            const double* const alphas = pixels[colours];
+            const double* const values = pixels[std::min(channel, colours)];
             std::uint8_t* const out = worker.output;
             for (std::int32_t x = 0; x < width_; ++x) {
-                const double* const pixel = pixels + static_cast<std::int64_t>(x) * stride;
-                const double alpha = pixel[colours];
+                const double alpha = alphas[x];
                 double value = alpha;
                 if (channel < colours) {
-                    value = alphaDelivered_ ? pixel[channel] : format_.Round(pixel[channel] * alpha + (1 - alpha));
+                    value = alphaDelivered_ ? values[x] : format_.Round(values[x] * alpha + (1 - alpha));
                 }
                 if (document_.bitDepth == 8) {
                     out[x] = static_cast<std::uint8_t>(format_.Level(value));
@@ -605,7 +603,7 @@ ZelResult Compositor::Compose() noexcept {
     if (width_ <= 0 || document_.rowCount <= 0) return kZelOk;
     const ColourModel model = DocumentColourModel(document_);
     format_ = RowFormat{model, ColourChannels(model), document_.bitDepth == 8 ? 255.0 : 65535.0, nullptr};
-    rowValues_ = std::int64_t{width_} * format_.Stride();
+    rowValues_ = std::int64_t{width_} * (format_.colours + 1);
     composed_ = ComposedChannels(document_);
     alphaDelivered_ = composed_ > format_.colours &&
                       ColorChannelTarget(layout_, format_.colours).placement != Placement::Skip;

@@ -1,6 +1,8 @@
 // The compositing formulas, computed in double precision and rounded once per step.
 #include "compose/row_compositing.h"
 
+#include "compose/source_over.h"
+
 namespace imbrel {
 namespace {
 
@@ -14,168 +16,159 @@ double AlphaFactor(const Drawing& drawing) noexcept {
     return FoldsColour(drawing) ? drawing.opacity : drawing.opacity * drawing.fill;
 }
 
-// The source colour as it blends: its fill folded in for the special modes, hard mix aside (its blend
-// takes the fill itself).
-const double* BlendedSource(const RowFormat& format, const Drawing& drawing, const double* source,
-                            std::int32_t pixels, const RowScratch& scratch) noexcept {
-    if (!FoldsColour(drawing) || drawing.mode == BlendMode::HardMix) return source;
-    const std::int64_t values = std::int64_t{pixels} * format.colours;
-    for (std::int64_t i = 0; i < values; ++i) scratch.source[i] = FoldFill(drawing.mode, drawing.fill, source[i]);
-    return scratch.source;
-}
-
 double HardMixFill(const Drawing& drawing) noexcept { return FoldsColour(drawing) ? drawing.fill : 1.0; }
 
-void GatherColours(const RowFormat& format, const double* canvas, double* colours, std::int32_t pixels) noexcept {
-    const int stride = format.Stride();
+// The source colour as it blends: its fill folded in for the special modes, hard mix aside (its blend
+// takes the fill itself).
+Planes BlendedSource(const RowFormat& format, const Drawing& drawing, Planes source, std::int32_t pixels,
+                     const RowScratch& scratch) noexcept {
+    if (!FoldsColour(drawing) || drawing.mode == BlendMode::HardMix) return source;
+    for (int c = 0; c < format.colours; ++c) {
+        for (std::int32_t p = 0; p < pixels; ++p) scratch.folded[c][p] = FoldFill(drawing.mode, drawing.fill, source[c][p]);
+    }
+    return scratch.folded;
+}
+
+void Interleave(const RowFormat& format, Planes planes, double* values, std::int32_t pixels) noexcept {
+    for (int c = 0; c < format.colours; ++c) {
+        for (std::int32_t p = 0; p < pixels; ++p) values[p * format.colours + c] = planes[c][p];
+    }
+}
+
+// B(Cb, Cs): the source itself for normal and pass-through, otherwise the blend function's.
+Planes Blend(const RowFormat& format, const Drawing& drawing, Planes backdrop, Planes cs, std::int32_t pixels,
+             const RowScratch& scratch) noexcept {
+    if (drawing.mode == BlendMode::Normal || drawing.mode == BlendMode::PassThrough) return cs;
+    Interleave(format, backdrop, scratch.backdrop, pixels);
+    Interleave(format, cs, scratch.source, pixels);
+    BlendSpan(drawing.mode, format.model, scratch.backdrop, scratch.source, scratch.blended, pixels,
+              HardMixFill(drawing), format.top);
+    for (int c = 0; c < format.colours; ++c) {
+        for (std::int32_t p = 0; p < pixels; ++p) scratch.blend[c][p] = scratch.blended[p * format.colours + c];
+    }
+    return scratch.blend;
+}
+
+// The source over the backdrop: every pixel worked out, those the source does not reach kept as they were,
+// so that the channels' spans run on vectors.
+void DrawPixels(const RowFormat& format, double factor, Planes source, Planes blended, const double* coverage,
+                Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
+    double* const alpha = canvas[format.colours];
+    for (std::int32_t p = 0; p < pixels; ++p) scratch.sourceAlpha[p] = coverage[p] * factor;
+    SourceOverAlpha(scratch.sourceAlpha, alpha, scratch.resultAlpha, pixels);
+    for (int c = 0; c < format.colours; ++c) {
+        SourceOverColour({scratch.sourceAlpha, scratch.resultAlpha, alpha, source[c], blended[c], canvas[c], pixels,
+                          format.top});
+    }
     for (std::int32_t p = 0; p < pixels; ++p) {
-        for (int c = 0; c < format.colours; ++c) colours[p * format.colours + c] = canvas[p * stride + c];
+        if (scratch.sourceAlpha[p] != 0) alpha[p] = OnGrid(scratch.resultAlpha[p], format.top);
     }
 }
 
 }  // namespace
 
-// The source over the backdrop and the blend of the two, for a fixed number of colours, so that the
-// channels' loop unrolls.
-template <int kColours>
-void DrawPixels(const RowFormat& format, double factor, const double* cs, const double* blended,
-                const double* coverage, double* canvas, std::int32_t pixels) noexcept {
-    constexpr int kStride = kColours + 1;
-    for (std::int32_t p = 0; p < pixels; ++p) {
-        const double as = coverage[p] * factor;
-        if (as == 0) continue;
-        double* const pixel = canvas + p * kStride;
-        const double* const source = cs + p * kColours;
-        const double* const blend = blended + p * kColours;
-        const double ab = pixel[kColours];
-        const double ar = as + ab * (1 - as);
-        // Over an opaque backdrop the result is opaque, and a division by 1 changes nothing.
-        const bool opaque = ar == 1;
-        for (int c = 0; c < kColours; ++c) {
-            const double sum = as * (1 - ab) * source[c] + as * ab * blend[c] + (1 - as) * ab * pixel[c];
-            pixel[c] = format.Round(opaque ? sum : sum / ar);
-        }
-        pixel[kColours] = format.Round(ar);
-    }
+void DrawOnto(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage, Planes canvas,
+              std::int32_t pixels, const RowScratch& scratch) noexcept {
+    const Planes cs = BlendedSource(format, drawing, source, pixels, scratch);
+    const Planes blended = Blend(format, drawing, canvas, cs, pixels, scratch);
+    DrawPixels(format, AlphaFactor(drawing), cs, blended, coverage, canvas, pixels, scratch);
 }
 
-void DrawOnto(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
-              double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
-    const double* cs = BlendedSource(format, drawing, source, pixels, scratch);
-    // Normal and pass-through blend as the source itself.
-    const double* blended = cs;
-    if (drawing.mode != BlendMode::Normal && drawing.mode != BlendMode::PassThrough) {
-        GatherColours(format, canvas, scratch.backdrop, pixels);
-        BlendSpan(drawing.mode, format.model, scratch.backdrop, cs, scratch.blended, pixels, HardMixFill(drawing),
-                  format.top);
-        blended = scratch.blended;
-    }
-    const double factor = AlphaFactor(drawing);
-    switch (format.colours) {
-        case 1: DrawPixels<1>(format, factor, cs, blended, coverage, canvas, pixels); break;
-        case 3: DrawPixels<3>(format, factor, cs, blended, coverage, canvas, pixels); break;
-        default: DrawPixels<4>(format, factor, cs, blended, coverage, canvas, pixels); break;
-    }
-}
-
-void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
-                   double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
+void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
+                   Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
     const int colours = format.colours;
-    const int stride = format.Stride();
-    const double* cs = BlendedSource(format, drawing, source, pixels, scratch);
-    GatherColours(format, canvas, scratch.backdrop, pixels);
-    BlendSpan(drawing.mode, format.model, scratch.backdrop, cs, scratch.blended, pixels, HardMixFill(drawing),
-              format.top);
+    const Planes cs = BlendedSource(format, drawing, source, pixels, scratch);
+    const Planes blended = Blend(format, drawing, canvas, cs, pixels, scratch);
     const double factor = AlphaFactor(drawing);
+    double* const alpha = canvas[colours];
     for (std::int32_t p = 0; p < pixels; ++p) {
         const double as = coverage[p] * factor;
         if (as == 0) continue;
-        double* const pixel = canvas + p * stride;
-        const double ac = pixel[colours];
+        const double ac = alpha[p];
         for (int c = 0; c < colours; ++c) {
-            const std::int32_t i = p * colours + c;
-            const double mix = (1 - ac) * cs[i] + ac * scratch.blended[i];
-            pixel[c] = format.Round(pixel[c] + (mix - pixel[c]) * as);
+            double& colour = canvas[c][p];
+            const double mix = (1 - ac) * cs[c][p] + ac * blended[c][p];
+            colour = format.Round(colour + (mix - colour) * as);
         }
-        pixel[colours] = format.Round(ac);
+        alpha[p] = format.Round(ac);
     }
 }
 
-void DrawKnockout(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
-                  const double* start, double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
+void DrawKnockout(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
+                  const Planes* start, Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
     const int colours = format.colours;
-    const int stride = format.Stride();
-    const double* cs = BlendedSource(format, drawing, source, pixels, scratch);
+    const Planes cs = BlendedSource(format, drawing, source, pixels, scratch);
+    // A transparent start is black and clear: the scratch's blend planes hold it while they are free.
+    Planes backdrop = scratch.blend;
     if (start != nullptr) {
-        GatherColours(format, start, scratch.backdrop, pixels);
+        backdrop = *start;
     } else {
-        for (std::int64_t i = 0; i < std::int64_t{pixels} * colours; ++i) scratch.backdrop[i] = 0;
+        for (int c = 0; c <= colours; ++c) {
+            for (std::int32_t p = 0; p < pixels; ++p) backdrop[c][p] = 0;
+        }
     }
-    BlendSpan(drawing.mode, format.model, scratch.backdrop, cs, scratch.blended, pixels, HardMixFill(drawing),
-              format.top);
+    Interleave(format, backdrop, scratch.backdrop, pixels);
+    Interleave(format, cs, scratch.source, pixels);
+    BlendSpan(drawing.mode, format.model, scratch.backdrop, scratch.source, scratch.blended, pixels,
+              HardMixFill(drawing), format.top);
     const double as = AlphaFactor(drawing);
+    double* const alpha = canvas[colours];
     for (std::int32_t p = 0; p < pixels; ++p) {
         const double a = coverage[p];
         if (a == 0) continue;
-        double* const pixel = canvas + p * stride;
-        const double aStart = start != nullptr ? start[p * stride + colours] : 0;
+        const double aStart = backdrop[colours][p];
         const double aDrawn = as + aStart * (1 - as);
-        const double ac = pixel[colours];
+        const double ac = alpha[p];
         const double ar = ac + (aDrawn - ac) * a;
         for (int c = 0; c < colours; ++c) {
             const std::int32_t i = p * colours + c;
-            const double drawn =
-                aDrawn == 0 ? 0
-                            : (as * (1 - aStart) * cs[i] + as * aStart * scratch.blended[i] +
-                               (1 - as) * aStart * scratch.backdrop[i]) / aDrawn;
-            const double pc = pixel[c] * ac;
+            const double drawn = aDrawn == 0 ? 0
+                                             : (as * (1 - aStart) * cs[c][p] + as * aStart * scratch.blended[i] +
+                                                (1 - as) * aStart * scratch.backdrop[i]) / aDrawn;
+            const double pc = canvas[c][p] * ac;
             const double pr = pc + (drawn * aDrawn - pc) * a;
-            pixel[c] = format.Round(ar == 0 ? 0 : pr / ar);
+            canvas[c][p] = format.Round(ar == 0 ? 0 : pr / ar);
         }
-        pixel[colours] = format.Round(ar);
+        alpha[p] = format.Round(ar);
     }
 }
 
-void Ease(const RowFormat& format, const double* before, double* after, const double* k, std::int32_t pixels) noexcept {
+void Ease(const RowFormat& format, Planes before, Planes after, const double* k, std::int32_t pixels) noexcept {
     const int colours = format.colours;
-    const int stride = format.Stride();
     for (std::int32_t p = 0; p < pixels; ++p) {
         const double kk = k[p];
         if (kk == 1) continue;
-        const double* const b = before + p * stride;
-        double* const a = after + p * stride;
         if (kk == 0) {
-            for (int c = 0; c <= colours; ++c) a[c] = b[c];
+            for (int c = 0; c <= colours; ++c) after[c][p] = before[c][p];
             continue;
         }
-        const double alpha = b[colours] + (a[colours] - b[colours]) * kk;
+        const double alphaBefore = before[colours][p];
+        const double alphaAfter = after[colours][p];
+        const double alpha = alphaBefore + (alphaAfter - alphaBefore) * kk;
         for (int c = 0; c < colours; ++c) {
-            const double p0 = b[c] * b[colours];
-            const double p1 = a[c] * a[colours];
+            const double p0 = before[c][p] * alphaBefore;
+            const double p1 = after[c][p] * alphaAfter;
             const double pr = p0 + (p1 - p0) * kk;
-            a[c] = format.Round(alpha == 0 ? 0 : pr / alpha);
+            after[c][p] = format.Round(alpha == 0 ? 0 : pr / alpha);
         }
-        a[colours] = format.Round(alpha);
+        after[colours][p] = format.Round(alpha);
     }
 }
 
-void PassThroughColour(const RowFormat& format, const double* before, double* after, const double* cover,
+void PassThroughColour(const RowFormat& format, Planes before, Planes after, const double* cover,
                        std::int32_t pixels) noexcept {
     const int colours = format.colours;
-    const int stride = format.Stride();
     for (std::int32_t p = 0; p < pixels; ++p) {
         const double cov = cover[p];
-        const double* const b = before + p * stride;
-        double* const a = after + p * stride;
         for (int c = 0; c < colours; ++c) {
             double own = 0;
             if (cov != 0) {
-                own = (a[c] * a[colours] - b[c] * b[colours] * (1 - cov)) / cov;
+                own = (after[c][p] * after[colours][p] - before[c][p] * before[colours][p] * (1 - cov)) / cov;
                 own = own < 0 ? 0 : (own > 1 ? 1 : own);
             }
-            a[c] = own;
+            after[c][p] = own;
         }
-        a[colours] = cov;
+        after[colours][p] = cov;
     }
 }
 

@@ -15,7 +15,6 @@ struct RowFormat {
     double top;             // the grid's top level: 255, or 65535 at depths 16 and 32
     const double* levels;   // level / top for every level 0 to top
 
-    int Stride() const noexcept { return colours + 1; }
     // The level of x (0 to 1), rounded half to even.
     std::int32_t Level(double x) const noexcept {
         // Adding and taking away 1.5 x 2^52 rounds a double of magnitude below 2^51 to a whole number, half
@@ -29,12 +28,28 @@ struct RowFormat {
     double Round(double x) const noexcept { return levels[Level(x)]; }
 };
 
-// Scratch rows a worker keeps for the steps: colours x pixels values each for the backdrop's colour, the
-// source colour and the blend.
+// One row of values per channel: a canvas row (the colours, then the alpha) or a row of colours, each
+// channel `stride` values after the one before.
+struct Planes {
+    double* first;
+    std::int64_t stride;
+
+    double* operator[](int channel) const noexcept { return first + channel * stride; }
+    // The same channels from column x on.
+    Planes From(std::int32_t x) const noexcept { return {first + x, stride}; }
+};
+
+// Scratch rows a worker keeps for the steps, each of a row's pixels: colours x pixels values for the
+// backdrop's colour, the source colour and their blend as the blend functions take them (interleaved),
+// the blend and a folded source colour as planes, and the alpha of the source and of the result.
 struct RowScratch {
     double* backdrop;
     double* source;
     double* blended;
+    Planes blend;
+    Planes folded;
+    double* sourceAlpha;
+    double* resultAlpha;
 };
 
 // How one layer or group draws: its mode, its opacity and fill (0..1), and whether its fill folds into
@@ -46,27 +61,27 @@ struct Drawing {
     bool layerFill;  // the special modes fold the fill of a layer, never that of a group or base
 };
 
-// Draws `pixels` pixels of source colour (colours values each, straight) with coverage `coverage` onto the
-// canvas row, and rounds what it draws.
-void DrawOnto(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
-              double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+// Draws `pixels` pixels of source colour (planes) with coverage `coverage` onto the canvas row, and rounds
+// what it draws.
+void DrawOnto(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage, Planes canvas,
+              std::int32_t pixels, const RowScratch& scratch) noexcept;
 
 // The same onto a clipping canvas, whose alpha stays as it is (and is rounded with the colour).
-void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
-                   double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
+                   Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
 
 // A layer with knockout: drawn onto `start` (a canvas row, or none for transparent) as if it covered it
 // wholly, then the canvas eased toward that by its coverage.
-void DrawKnockout(const RowFormat& format, const Drawing& drawing, const double* source, const double* coverage,
-                  const double* start, double* canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+void DrawKnockout(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
+                  const Planes* start, Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
 
 // `after` eased toward `before` where k (per pixel) is below 1, premultiplied, and rounded: the canvas
 // after a pass-through group becomes `after` itself where k is 1 and `before` where k is 0.
-void Ease(const RowFormat& format, const double* before, double* after, const double* k, std::int32_t pixels) noexcept;
+void Ease(const RowFormat& format, Planes before, Planes after, const double* k, std::int32_t pixels) noexcept;
 
 // A pass-through clipping base's own colour, from the canvases before and after the group and the
 // group's coverage `cover`: written into `after` as the clipping canvas (that colour, alpha `cover`).
-void PassThroughColour(const RowFormat& format, const double* before, double* after, const double* cover,
+void PassThroughColour(const RowFormat& format, Planes before, Planes after, const double* cover,
                        std::int32_t pixels) noexcept;
 
 }  // namespace imbrel

@@ -1,0 +1,90 @@
+// The source-over formula on two doubles at a time (SSE2, every x86 the plug-in runs on) or four (AVX,
+// chosen at run time), and one at a time for the span's last pixels.
+#include "compose/source_over.h"
+
+#include <immintrin.h>
+
+namespace imbrel {
+namespace {
+
+constexpr double kRounder = 6755399441055744.0;
+
+double OneColour(const SourceOverSpan& s, std::int32_t p) noexcept {
+    const double as = s.sourceAlpha[p];
+    const double ab = s.backdropAlpha[p];
+    const double cr = (as * (1 - ab) * s.source[p] + as * ab * s.blend[p] + (1 - as) * ab * s.colour[p]) / s.resultAlpha[p];
+    return as == 0 ? s.colour[p] : OnGrid(cr, s.top);
+}
+
+std::int32_t ColourPairs(const SourceOverSpan& s) noexcept {
+    const __m128d one = _mm_set1_pd(1);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d top = _mm_set1_pd(s.top);
+    const __m128d rounder = _mm_set1_pd(kRounder);
+    std::int32_t p = 0;
+    for (; p + 2 <= s.pixels; p += 2) {
+        const __m128d as = _mm_loadu_pd(s.sourceAlpha + p);
+        const __m128d ab = _mm_loadu_pd(s.backdropAlpha + p);
+        const __m128d cb = _mm_loadu_pd(s.colour + p);
+        const __m128d first = _mm_mul_pd(_mm_mul_pd(as, _mm_sub_pd(one, ab)), _mm_loadu_pd(s.source + p));
+        const __m128d second = _mm_mul_pd(_mm_mul_pd(as, ab), _mm_loadu_pd(s.blend + p));
+        const __m128d third = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(one, as), ab), cb);
+        const __m128d cr = _mm_div_pd(_mm_add_pd(_mm_add_pd(first, second), third), _mm_loadu_pd(s.resultAlpha + p));
+        __m128d level = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(cr, top), rounder), rounder);
+        level = _mm_min_pd(_mm_max_pd(level, zero), top);
+        const __m128d rounded = _mm_div_pd(level, top);
+        const __m128d untouched = _mm_cmpeq_pd(as, zero);
+        _mm_storeu_pd(s.colour + p, _mm_or_pd(_mm_and_pd(untouched, cb), _mm_andnot_pd(untouched, rounded)));
+    }
+    return p;
+}
+
+__attribute__((target("avx"))) std::int32_t ColourQuads(const SourceOverSpan& s) noexcept {
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(s.top);
+    const __m256d rounder = _mm256_set1_pd(kRounder);
+    std::int32_t p = 0;
+    for (; p + 4 <= s.pixels; p += 4) {
+        const __m256d as = _mm256_loadu_pd(s.sourceAlpha + p);
+        const __m256d ab = _mm256_loadu_pd(s.backdropAlpha + p);
+        const __m256d cb = _mm256_loadu_pd(s.colour + p);
+        const __m256d first = _mm256_mul_pd(_mm256_mul_pd(as, _mm256_sub_pd(one, ab)), _mm256_loadu_pd(s.source + p));
+        const __m256d second = _mm256_mul_pd(_mm256_mul_pd(as, ab), _mm256_loadu_pd(s.blend + p));
+        const __m256d third = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(one, as), ab), cb);
+        const __m256d cr =
+            _mm256_div_pd(_mm256_add_pd(_mm256_add_pd(first, second), third), _mm256_loadu_pd(s.resultAlpha + p));
+        __m256d level = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(cr, top), rounder), rounder);
+        level = _mm256_min_pd(_mm256_max_pd(level, zero), top);
+        const __m256d rounded = _mm256_div_pd(level, top);
+        const __m256d untouched = _mm256_cmp_pd(as, zero, _CMP_EQ_OQ);
+        _mm256_storeu_pd(s.colour + p, _mm256_blendv_pd(rounded, cb, untouched));
+    }
+    return p;
+}
+
+bool HasWideVectors() noexcept {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+
+}  // namespace
+
+void SourceOverColour(const SourceOverSpan& span, Lanes lanes) noexcept {
+    std::int32_t p = 0;
+    if (lanes == Lanes::Two || (lanes == Lanes::Widest && !HasWideVectors())) p = ColourPairs(span);
+    if (lanes == Lanes::Widest && HasWideVectors()) p = ColourQuads(span);
+    for (; p < span.pixels; ++p) span.colour[p] = OneColour(span, p);
+}
+
+void SourceOverAlpha(const double* sourceAlpha, const double* backdropAlpha, double* resultAlpha,
+                     std::int32_t pixels) noexcept {
+    for (std::int32_t p = 0; p < pixels; ++p) {
+        resultAlpha[p] = sourceAlpha[p] + backdropAlpha[p] * (1 - sourceAlpha[p]);
+    }
+}
+
+}  // namespace imbrel
