@@ -332,14 +332,16 @@ void Compositor::BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, s
 void Compositor::LayerCoverage(Worker& worker, const RecordSource& source, std::int32_t y, std::int32_t x0,
                                std::int32_t x1, std::int32_t base) noexcept {
     const std::int32_t pixels = x1 - x0;
-    double* const shape = worker.samples[kAlphaSlot];
+    // Where a factor is missing it is 1, and leaving it out changes no bit.
     if (worker.slots[kAlphaSlot].Covers(y)) {
-        worker.slots[kAlphaSlot].Samples(y, x0, x1, scale_, shape);
+        worker.slots[kAlphaSlot].Samples(y, x0, x1, scale_, worker.coverage);
     } else {
-        for (std::int32_t p = 0; p < pixels; ++p) shape[p] = 1;
+        for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = 1;
     }
-    MaskValues(source.mask, worker.slots[kMaskSlot], y, x0, x1, scale_, worker.values);
-    for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = shape[p] * worker.values[p];
+    if (source.mask.applies) {
+        MaskValues(source.mask, worker.slots[kMaskSlot], y, x0, x1, scale_, worker.values);
+        for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
+    }
     if (base < 0) return;
     BaseFactor(worker, base, y, x0, x1);
     for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];

@@ -54,15 +54,12 @@ Planes Blend(const RowFormat& format, const Drawing& drawing, Planes backdrop, P
 void DrawPixels(const RowFormat& format, double factor, Planes source, Planes blended, const double* coverage,
                 Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
     double* const alpha = canvas[format.colours];
-    for (std::int32_t p = 0; p < pixels; ++p) scratch.sourceAlpha[p] = coverage[p] * factor;
-    SourceOverAlpha(scratch.sourceAlpha, alpha, scratch.resultAlpha, pixels);
+    SourceOverAlphas(coverage, factor, alpha, scratch.sourceAlpha, scratch.resultAlpha, pixels);
     for (int c = 0; c < format.colours; ++c) {
         SourceOverColour({scratch.sourceAlpha, scratch.resultAlpha, alpha, source[c], blended[c], canvas[c], pixels,
                           format.top});
     }
-    for (std::int32_t p = 0; p < pixels; ++p) {
-        if (scratch.sourceAlpha[p] != 0) alpha[p] = OnGrid(scratch.resultAlpha[p], format.top);
-    }
+    SourceOverAlphaOnGrid(scratch.sourceAlpha, scratch.resultAlpha, alpha, pixels, format.top);
 }
 
 }  // namespace

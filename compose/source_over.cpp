@@ -63,6 +63,64 @@ __attribute__((target("avx"))) std::int32_t ColourQuads(const SourceOverSpan& s)
     return p;
 }
 
+std::int32_t AlphaPairs(const double* coverage, double factor, const double* backdrop, double* source, double* result,
+                        std::int32_t pixels) noexcept {
+    const __m128d one = _mm_set1_pd(1);
+    const __m128d times = _mm_set1_pd(factor);
+    std::int32_t p = 0;
+    for (; p + 2 <= pixels; p += 2) {
+        const __m128d as = _mm_mul_pd(_mm_loadu_pd(coverage + p), times);
+        _mm_storeu_pd(source + p, as);
+        _mm_storeu_pd(result + p, _mm_add_pd(as, _mm_mul_pd(_mm_loadu_pd(backdrop + p), _mm_sub_pd(one, as))));
+    }
+    return p;
+}
+
+__attribute__((target("avx"))) std::int32_t AlphaQuads(const double* coverage, double factor, const double* backdrop,
+                                                        double* source, double* result, std::int32_t pixels) noexcept {
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d times = _mm256_set1_pd(factor);
+    std::int32_t p = 0;
+    for (; p + 4 <= pixels; p += 4) {
+        const __m256d as = _mm256_mul_pd(_mm256_loadu_pd(coverage + p), times);
+        _mm256_storeu_pd(source + p, as);
+        _mm256_storeu_pd(result + p,
+                         _mm256_add_pd(as, _mm256_mul_pd(_mm256_loadu_pd(backdrop + p), _mm256_sub_pd(one, as))));
+    }
+    return p;
+}
+
+std::int32_t GridPairs(const double* source, const double* result, double* alpha, std::int32_t pixels,
+                       double top) noexcept {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d most = _mm_set1_pd(top);
+    const __m128d rounder = _mm_set1_pd(kRounder);
+    std::int32_t p = 0;
+    for (; p + 2 <= pixels; p += 2) {
+        __m128d level = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(result + p), most), rounder), rounder);
+        level = _mm_min_pd(_mm_max_pd(level, zero), most);
+        const __m128d untouched = _mm_cmpeq_pd(_mm_loadu_pd(source + p), zero);
+        const __m128d kept = _mm_loadu_pd(alpha + p);
+        _mm_storeu_pd(alpha + p, _mm_or_pd(_mm_and_pd(untouched, kept), _mm_andnot_pd(untouched, _mm_div_pd(level, most))));
+    }
+    return p;
+}
+
+__attribute__((target("avx"))) std::int32_t GridQuads(const double* source, const double* result, double* alpha,
+                                                       std::int32_t pixels, double top) noexcept {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d most = _mm256_set1_pd(top);
+    const __m256d rounder = _mm256_set1_pd(kRounder);
+    std::int32_t p = 0;
+    for (; p + 4 <= pixels; p += 4) {
+        __m256d level = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(result + p), most), rounder), rounder);
+        level = _mm256_min_pd(_mm256_max_pd(level, zero), most);
+        const __m256d untouched = _mm256_cmp_pd(_mm256_loadu_pd(source + p), zero, _CMP_EQ_OQ);
+        _mm256_storeu_pd(alpha + p, _mm256_blendv_pd(_mm256_div_pd(level, most), _mm256_loadu_pd(alpha + p), untouched));
+    }
+    return p;
+}
+
 bool HasWideVectors() noexcept {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -71,19 +129,36 @@ bool HasWideVectors() noexcept {
     return has;
 }
 
+bool Quads(Lanes lanes) noexcept { return lanes == Lanes::Widest && HasWideVectors(); }
+bool Pairs(Lanes lanes) noexcept { return lanes == Lanes::Two || (lanes == Lanes::Widest && !HasWideVectors()); }
+
 }  // namespace
 
 void SourceOverColour(const SourceOverSpan& span, Lanes lanes) noexcept {
     std::int32_t p = 0;
-    if (lanes == Lanes::Two || (lanes == Lanes::Widest && !HasWideVectors())) p = ColourPairs(span);
-    if (lanes == Lanes::Widest && HasWideVectors()) p = ColourQuads(span);
+    if (Pairs(lanes)) p = ColourPairs(span);
+    if (Quads(lanes)) p = ColourQuads(span);
     for (; p < span.pixels; ++p) span.colour[p] = OneColour(span, p);
 }
 
-void SourceOverAlpha(const double* sourceAlpha, const double* backdropAlpha, double* resultAlpha,
-                     std::int32_t pixels) noexcept {
-    for (std::int32_t p = 0; p < pixels; ++p) {
+void SourceOverAlphas(const double* coverage, double factor, const double* backdropAlpha, double* sourceAlpha,
+                      double* resultAlpha, std::int32_t pixels, Lanes lanes) noexcept {
+    std::int32_t p = 0;
+    if (Pairs(lanes)) p = AlphaPairs(coverage, factor, backdropAlpha, sourceAlpha, resultAlpha, pixels);
+    if (Quads(lanes)) p = AlphaQuads(coverage, factor, backdropAlpha, sourceAlpha, resultAlpha, pixels);
+    for (; p < pixels; ++p) {
+        sourceAlpha[p] = coverage[p] * factor;
         resultAlpha[p] = sourceAlpha[p] + backdropAlpha[p] * (1 - sourceAlpha[p]);
+    }
+}
+
+void SourceOverAlphaOnGrid(const double* sourceAlpha, const double* resultAlpha, double* alpha, std::int32_t pixels,
+                           double top, Lanes lanes) noexcept {
+    std::int32_t p = 0;
+    if (Pairs(lanes)) p = GridPairs(sourceAlpha, resultAlpha, alpha, pixels, top);
+    if (Quads(lanes)) p = GridQuads(sourceAlpha, resultAlpha, alpha, pixels, top);
+    for (; p < pixels; ++p) {
+        if (sourceAlpha[p] != 0) alpha[p] = OnGrid(resultAlpha[p], top);
     }
 }
 

@@ -6,6 +6,9 @@
 
 namespace imbrel {
 
+// How many doubles at a time: the widest the processor has, or fewer (for tests of each width).
+enum class Lanes : std::uint8_t { Widest, One, Two };
+
 // The operands of one channel's span: the source's alpha αs and the result's αr per pixel, the backdrop's
 // alpha αb, the source colour Cs, the blend B and the backdrop's colour Cb, which the result replaces.
 struct SourceOverSpan {
@@ -19,16 +22,17 @@ struct SourceOverSpan {
     double top;  // the grid's top level
 };
 
-// How many doubles at a time: the widest the processor has, or fewer (for tests of each width).
-enum class Lanes : std::uint8_t { Widest, One, Two };
-
 // Cr = (αs (1 - αb) Cs + αs αb B + (1 - αs) αb Cb) / αr, on the grid, where αs is not 0; the colour stays
 // where it is. The same bits whatever the lanes, as every operation is done in the same order.
 void SourceOverColour(const SourceOverSpan& span, Lanes lanes = Lanes::Widest) noexcept;
 
-// αr = αs + αb (1 - αs), for every pixel.
-void SourceOverAlpha(const double* sourceAlpha, const double* backdropAlpha, double* resultAlpha,
-                     std::int32_t pixels) noexcept;
+// αs = coverage x factor and αr = αs + αb (1 - αs), for every pixel.
+void SourceOverAlphas(const double* coverage, double factor, const double* backdropAlpha, double* sourceAlpha,
+                      double* resultAlpha, std::int32_t pixels, Lanes lanes = Lanes::Widest) noexcept;
+
+// The backdrop's alpha becomes αr on the grid where αs is not 0.
+void SourceOverAlphaOnGrid(const double* sourceAlpha, const double* resultAlpha, double* alpha, std::int32_t pixels,
+                           double top, Lanes lanes = Lanes::Widest) noexcept;
 
 // x on the grid: round half to even of x * top, clamped to 0..top, over top; what the table of levels
 // holds for that level.

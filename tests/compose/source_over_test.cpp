@@ -28,7 +28,7 @@ TEST(SourceOverTest, EveryLaneCountGivesTheBitsOfOnePixelAtATime) {
         const auto n = static_cast<std::size_t>(pixels);
         const std::vector<double> as = Values(n, 1), ab = Values(n, 2), cs = Values(n, 3), b = Values(n, 4), cb = Values(n, 5);
         std::vector<double> ar(n);
-        imbrel::SourceOverAlpha(as.data(), ab.data(), ar.data(), pixels);
+        for (std::size_t p = 0; p < n; ++p) ar[p] = as[p] + ab[p] * (1 - as[p]);
         std::vector<double> expected = cb;
         for (std::size_t p = 0; p < n; ++p) {
             const double cr = (as[p] * (1 - ab[p]) * cs[p] + as[p] * ab[p] * b[p] + (1 - as[p]) * ab[p] * cb[p]) / ar[p];
@@ -38,6 +38,21 @@ TEST(SourceOverTest, EveryLaneCountGivesTheBitsOfOnePixelAtATime) {
             std::vector<double> colour = cb;
             imbrel::SourceOverColour({as.data(), ar.data(), ab.data(), cs.data(), b.data(), colour.data(), pixels, 255}, lanes);
             EXPECT_TRUE(n == 0 || std::memcmp(colour.data(), expected.data(), n * sizeof(double)) == 0) << "lanes " << int(lanes);
+        }
+        // The alphas of a coverage of `cs` times 0.7 over `ab`, and the backdrop's alpha put on the grid.
+        std::vector<double> sourceAlpha(n), resultAlpha(n), expectedSource(n), expectedResult(n);
+        std::vector<double> expectedAlpha = ab;
+        for (std::size_t p = 0; p < n; ++p) {
+            expectedSource[p] = cs[p] * 0.7;
+            expectedResult[p] = expectedSource[p] + ab[p] * (1 - expectedSource[p]);
+            if (expectedSource[p] != 0) expectedAlpha[p] = imbrel::OnGrid(expectedResult[p], 65535);
+        }
+        for (const imbrel::Lanes lanes : {imbrel::Lanes::One, imbrel::Lanes::Two, imbrel::Lanes::Widest}) {
+            imbrel::SourceOverAlphas(cs.data(), 0.7, ab.data(), sourceAlpha.data(), resultAlpha.data(), pixels, lanes);
+            std::vector<double> alpha = ab;
+            imbrel::SourceOverAlphaOnGrid(sourceAlpha.data(), resultAlpha.data(), alpha.data(), pixels, 65535, lanes);
+            EXPECT_TRUE(sourceAlpha == expectedSource && resultAlpha == expectedResult) << "lanes " << int(lanes);
+            EXPECT_TRUE(n == 0 || std::memcmp(alpha.data(), expectedAlpha.data(), n * sizeof(double)) == 0) << "lanes " << int(lanes);
         }
     }
 }
