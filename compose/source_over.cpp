@@ -29,7 +29,9 @@ std::int32_t ColourPairs(const SourceOverSpan& s) noexcept {
         const __m128d first = _mm_mul_pd(_mm_mul_pd(as, _mm_sub_pd(one, ab)), _mm_loadu_pd(s.source + p));
         const __m128d second = _mm_mul_pd(_mm_mul_pd(as, ab), _mm_loadu_pd(s.blend + p));
         const __m128d third = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(one, as), ab), cb);
-        const __m128d cr = _mm_div_pd(_mm_add_pd(_mm_add_pd(first, second), third), _mm_loadu_pd(s.resultAlpha + p));
+        const __m128d sum = _mm_add_pd(_mm_add_pd(first, second), third);
+        const __m128d ar = _mm_loadu_pd(s.resultAlpha + p);
+        const __m128d cr = _mm_movemask_pd(_mm_cmpeq_pd(ar, one)) == 0x3 ? sum : _mm_div_pd(sum, ar);
         __m128d level = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(cr, top), rounder), rounder);
         level = _mm_min_pd(_mm_max_pd(level, zero), top);
         const __m128d rounded = _mm_div_pd(level, top);
@@ -52,8 +54,10 @@ __attribute__((target("avx"))) std::int32_t ColourQuads(const SourceOverSpan& s)
         const __m256d first = _mm256_mul_pd(_mm256_mul_pd(as, _mm256_sub_pd(one, ab)), _mm256_loadu_pd(s.source + p));
         const __m256d second = _mm256_mul_pd(_mm256_mul_pd(as, ab), _mm256_loadu_pd(s.blend + p));
         const __m256d third = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(one, as), ab), cb);
-        const __m256d cr =
-            _mm256_div_pd(_mm256_add_pd(_mm256_add_pd(first, second), third), _mm256_loadu_pd(s.resultAlpha + p));
+        const __m256d sum = _mm256_add_pd(_mm256_add_pd(first, second), third);
+        const __m256d ar = _mm256_loadu_pd(s.resultAlpha + p);
+        // Over an opaque backdrop the result is opaque, and a division by 1 changes nothing.
+        const __m256d cr = _mm256_movemask_pd(_mm256_cmp_pd(ar, one, _CMP_EQ_OQ)) == 0xF ? sum : _mm256_div_pd(sum, ar);
         __m256d level = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(cr, top), rounder), rounder);
         level = _mm256_min_pd(_mm256_max_pd(level, zero), top);
         const __m256d rounded = _mm256_div_pd(level, top);

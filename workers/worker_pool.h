@@ -8,7 +8,8 @@
 
 namespace imbrel {
 
-constexpr int kMostWorkers = 8;
+// A machine of many cores lends them all: composing gains on every one of them.
+constexpr int kMostWorkers = 16;
 
 // The processors this process may run on, at most kMostWorkers.
 int UsableProcessors() noexcept;
