@@ -24,8 +24,8 @@ namespace {
 // The channels one step reads at once: four colours, transparency and mask, and a base's transparency
 // and mask.
 enum Slot : int { kAlphaSlot = 4, kMaskSlot = 5, kBaseAlphaSlot = 6, kBaseMaskSlot = 7, kSlots = 8 };
-// Worker requests are numbered by worker; the zip streams' requests for pieces come after them.
-constexpr int kZipRequests = kMostWorkers;
+// Requests for runs are numbered by worker and slot set; the zip streams' requests for pieces come after them.
+constexpr int kZipRequests = 2 * kMostWorkers;
 // One worker's canvases for a band take about this much, whatever the document's width and nesting.
 constexpr std::int64_t kCanvasBudget = 2 << 20;
 constexpr std::int64_t kMostBandRows = 64;
@@ -50,11 +50,21 @@ public:
     void Serve(int request) noexcept override;
 
 private:
+    // The channels one step reads, fetched while the step before it is worked out: the slots, the runs the
+    // calling thread reads into them, and the ticket of that request.
+    struct SlotSet {
+        BandChannel slots[kSlots];
+        std::int32_t asked = 0;
+        int askedSlots[kSlots] = {};
+        std::int64_t ticket = -1;  // -1: nothing asked for
+        ZelResult readResult = kZelOk;
+    };
     struct Worker {
         int index = 0;
         double** canvases = nullptr;
         std::int32_t depth = 0;
-        BandChannel slots[kSlots];
+        SlotSet sets[2];
+        BandChannel* slots = nullptr;  // the current step's
         double* samples[kSlots] = {};
         Planes colour{};           // a row of source colours
         double* coverage = nullptr;
@@ -62,10 +72,6 @@ private:
         std::uint8_t* dropped = nullptr;  // zip rows inflated and not placed
         std::uint8_t* output = nullptr;   // a row of the composite as stored
         RowScratch scratch{};
-        // The slots whose runs the calling thread reads for this worker.
-        std::int32_t asked = 0;
-        int askedSlots[kSlots] = {};
-        ZelResult readResult = kZelOk;
     };
 
     void ChooseBands(int workers) noexcept;
@@ -75,9 +81,16 @@ private:
     void Fail(ZelResult result) noexcept;
     bool Failed() const noexcept { return result_.load() != kZelOk; }
 
-    bool Load(Worker& worker, std::int32_t band, const std::int32_t (&channels)[kSlots]) noexcept;
+    // The channels a step reads (-1: none in that slot); false when it reads none.
+    bool StepChannels(const CompositionStep& step, std::int32_t (&channels)[kSlots]) const noexcept;
+    // The first step from `from` on that reads channels, or the plan's end.
+    std::int32_t NextReading(std::int32_t from) const noexcept;
+    // Starts the slots of a set on the step's runs of this band and asks the calling thread to read the
+    // stored ones, without waiting; Complete waits for them and inflates the zip streams' runs in their
+    // turn. False after a failure, theirs or an earlier one.
+    void Prepare(Worker& worker, SlotSet& set, std::int32_t band, const CompositionStep& step) noexcept;
+    bool Complete(Worker& worker, SlotSet& set) noexcept;
     bool Inflate(Worker& worker, BandChannel& slot) noexcept;
-    bool LoadRecord(Worker& worker, std::int32_t band, std::int32_t record, std::int32_t base, bool pixels) noexcept;
 
     void Execute(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
     void DrawLayer(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
@@ -86,7 +99,7 @@ private:
     void PassThrough(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
     // Runs `apply(row, y, values)` for each row of the band with the record's mask over the whole row.
     template <class Apply>
-    void EachMaskRow(Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept;
+    void EachMaskRow(const Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept;
     void Output(Worker& worker, std::int32_t band) noexcept;
 
     // Row `row` of a canvas: a plane of the document's width per channel.
@@ -173,7 +186,7 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours +
                                  3 * width * colours + width * (colours + 1) + width * colours + 2 * width;
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
-                                   kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
+                                   2 * kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
     if (perWorker > kLargestSize) return kZelErr_NoMemory;
     workers = static_cast<int>(std::clamp<std::int64_t>(kWorkspaceBudget / perWorker, 1, workers));
     if (memory_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(perWorker * workers)) != kZelOk) {
@@ -191,10 +204,12 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
         worker.index = w;
         worker.canvases = reinterpret_cast<double**>(take(std::int64_t{plan_.canvases} * 8));
         for (std::int32_t c = 0; c < plan_.canvases; ++c) worker.canvases[c] = doublesOf(canvasValues);
-        for (int s = 0; s < kSlots; ++s) {
-            worker.samples[s] = doublesOf(width);
-            std::uint8_t* const bytes = take(run);
-            worker.slots[s].Bind(bytes, take(rowBuffer));
+        for (int s = 0; s < kSlots; ++s) worker.samples[s] = doublesOf(width);
+        for (SlotSet& set : worker.sets) {
+            for (BandChannel& slot : set.slots) {
+                std::uint8_t* const bytes = take(run);
+                slot.Bind(bytes, take(rowBuffer));
+            }
         }
         worker.colour = Planes{doublesOf(width * colours), width};
         worker.coverage = doublesOf(width);
@@ -233,12 +248,12 @@ void Compositor::Serve(int request) noexcept {
         zips_.ReadPiece(request - kZipRequests);
         return;
     }
-    Worker& worker = workers_[request];
-    worker.readResult = kZelOk;
-    for (std::int32_t i = 0; i < worker.asked && worker.readResult == kZelOk; ++i) {
-        BandChannel& slot = worker.slots[worker.askedSlots[i]];
+    SlotSet& set = workers_[request / 2].sets[request % 2];
+    set.readResult = kZelOk;
+    for (std::int32_t i = 0; i < set.asked && set.readResult == kZelOk; ++i) {
+        BandChannel& slot = set.slots[set.askedSlots[i]];
         const ChannelRun& run = slot.Run();
-        worker.readResult = ReadRun(slot.Source()->rows, run.first, run.end, run.firstOffset, run.endOffset, slot.Bytes());
+        set.readResult = ReadRun(slot.Source()->rows, run.first, run.end, run.firstOffset, run.endOffset, slot.Bytes());
     }
 }
 
@@ -263,46 +278,67 @@ bool Compositor::Inflate(Worker& worker, BandChannel& slot) noexcept {
     return result == kZelOk;
 }
 
-bool Compositor::Load(Worker& worker, std::int32_t band, const std::int32_t (&channels)[kSlots]) noexcept {
-    worker.asked = 0;
-    for (int s = 0; s < kSlots; ++s) {
-        BandChannel& slot = worker.slots[s];
-        slot.Clear();
-        if (channels[s] < 0) continue;
-        const ChannelSource& channel = sources_.Channel(channels[s]);
-        const ChannelRun run = RunOf(channel, bands_, band);
-        if (run.inflateFirst == run.inflateEnd) continue;  // no rows of this band
-        slot.Start(&channel, run, document_.bitDepth);
-        if (channel.zip >= 0) {
-            if (!Inflate(worker, slot)) return false;
-        } else {
-            worker.askedSlots[worker.asked++] = s;
-        }
-    }
-    if (worker.asked > 0) {
-        pool_->AskCaller(worker.index);
-        if (worker.readResult != kZelOk) Fail(worker.readResult);
-    }
-    return !Failed();
-}
-
-bool Compositor::LoadRecord(Worker& worker, std::int32_t band, std::int32_t record, std::int32_t base,
-                            bool pixels) noexcept {
-    std::int32_t channels[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    if (record >= 0) {
-        const RecordSource& source = sources_.Of(record);
+bool Compositor::StepChannels(const CompositionStep& step, std::int32_t (&channels)[kSlots]) const noexcept {
+    for (std::int32_t& channel : channels) channel = -1;
+    const bool pixels = step.kind == StepKind::DrawLayer || step.kind == StepKind::ClipLayer ||
+                        step.kind == StepKind::PushBase;
+    const bool mask = !pixels && step.kind != StepKind::PopBase && step.kind != StepKind::PushTransparent &&
+                      step.kind != StepKind::PushCopy;
+    if (step.record >= 0 && (pixels || mask)) {
+        const RecordSource& source = sources_.Of(step.record);
         if (pixels) {
             for (int c = 0; c < format_.colours; ++c) channels[c] = source.colour[c];
             channels[kAlphaSlot] = source.alpha;
         }
         channels[kMaskSlot] = source.mask.applies ? source.mask.channel : -1;
     }
-    if (base >= 0) {
-        const RecordSource& source = sources_.Of(base);
+    if (step.base >= 0) {
+        const RecordSource& source = sources_.Of(step.base);
         channels[kBaseAlphaSlot] = source.alpha;
         channels[kBaseMaskSlot] = source.mask.applies ? source.mask.channel : -1;
     }
-    return Load(worker, band, channels);
+    for (const std::int32_t channel : channels) {
+        if (channel >= 0) return true;
+    }
+    return false;
+}
+
+std::int32_t Compositor::NextReading(std::int32_t from) const noexcept {
+    std::int32_t channels[kSlots];
+    for (; from < plan_.count; ++from) {
+        if (StepChannels(plan_.steps[from], channels)) return from;
+    }
+    return plan_.count;
+}
+
+void Compositor::Prepare(Worker& worker, SlotSet& set, std::int32_t band, const CompositionStep& step) noexcept {
+    std::int32_t channels[kSlots];
+    StepChannels(step, channels);
+    set.asked = 0;
+    set.ticket = -1;
+    for (int s = 0; s < kSlots; ++s) {
+        BandChannel& slot = set.slots[s];
+        slot.Clear();
+        if (channels[s] < 0) continue;
+        const ChannelSource& channel = sources_.Channel(channels[s]);
+        const ChannelRun run = RunOf(channel, bands_, band);
+        if (run.inflateFirst == run.inflateEnd) continue;  // no rows of this band
+        slot.Start(&channel, run, document_.bitDepth);
+        if (channel.zip < 0) set.askedSlots[set.asked++] = s;
+    }
+    if (set.asked > 0) set.ticket = pool_->Post(2 * worker.index + static_cast<int>(&set - worker.sets));
+}
+
+bool Compositor::Complete(Worker& worker, SlotSet& set) noexcept {
+    if (set.ticket >= 0) {
+        pool_->AwaitServed(set.ticket);
+        set.ticket = -1;
+        if (set.readResult != kZelOk) Fail(set.readResult);
+    }
+    for (BandChannel& slot : set.slots) {
+        if (slot.Source() != nullptr && slot.Source()->zip >= 0 && !Inflate(worker, slot)) return false;
+    }
+    return !Failed();
 }
 
 void Compositor::SourceColours(Worker& worker, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept {
@@ -372,7 +408,6 @@ void Compositor::WeighBlendIf(Worker& worker, const LayerRecord& layer, Planes s
 void Compositor::DrawLayer(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
     const LayerRecord& layer = document_.layers[step.record];
     const RecordSource& source = sources_.Of(step.record);
-    if (!LoadRecord(worker, band, step.record, step.base, true)) return;
     const std::int32_t first = bands_.First(band);
     const std::int32_t x0 = std::max(layer.left, 0);
     const std::int32_t x1 = std::min(layer.right, width_);
@@ -408,7 +443,6 @@ void Compositor::PushBase(Worker& worker, std::int32_t band, const CompositionSt
     std::memset(canvas, 0, static_cast<std::size_t>(rowValues_ * rows) * sizeof(double));
     const LayerRecord& layer = document_.layers[step.record];
     const RecordSource& source = sources_.Of(step.record);
-    if (!LoadRecord(worker, band, step.record, -1, true)) return;
     const std::int32_t x0 = std::max(layer.left, 0);
     const std::int32_t x1 = std::min(layer.right, width_);
     if (x0 >= x1) return;
@@ -426,9 +460,8 @@ void Compositor::PushBase(Worker& worker, std::int32_t band, const CompositionSt
 }
 
 template <class Apply>
-void Compositor::EachMaskRow(Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept {
+void Compositor::EachMaskRow(const Worker& worker, std::int32_t band, std::int32_t record, Apply apply) noexcept {
     const std::int32_t first = bands_.First(band);
-    if (!LoadRecord(worker, band, record, -1, false)) return;
     static const MaskSource kNoMask{};
     const MaskSource& mask = record >= 0 ? sources_.Of(record).mask : kNoMask;
     for (std::int32_t y = first; y < bands_.End(band); ++y) {
@@ -469,21 +502,12 @@ void Compositor::PopCanvas(Worker& worker, std::int32_t band, const CompositionS
         }
     };
     if (masked) {
-        // A base's mask and transparency join the group's own mask in the same slots.
-        std::int32_t channels[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
-        if (step.record >= 0 && sources_.Of(step.record).mask.applies) channels[kMaskSlot] = sources_.Of(step.record).mask.channel;
-        if (step.base >= 0) {
-            channels[kBaseAlphaSlot] = sources_.Of(step.base).alpha;
-            channels[kBaseMaskSlot] = sources_.Of(step.base).mask.applies ? sources_.Of(step.base).mask.channel : -1;
-        }
-        if (Load(worker, band, channels)) {
-            static const MaskSource kNoMask{};
-            const MaskSource& mask = step.record >= 0 ? sources_.Of(step.record).mask : kNoMask;
-            double* const values = worker.samples[kMaskSlot];
-            for (std::int32_t y = first; y < bands_.End(band); ++y) {
-                MaskValues(mask, worker.slots[kMaskSlot], y, 0, width_, scale_, values);
-                draw(y - first, values);
-            }
+        static const MaskSource kNoMask{};
+        const MaskSource& mask = step.record >= 0 ? sources_.Of(step.record).mask : kNoMask;
+        double* const values = worker.samples[kMaskSlot];
+        for (std::int32_t y = first; y < bands_.End(band); ++y) {
+            MaskValues(mask, worker.slots[kMaskSlot], y, 0, width_, scale_, values);
+            draw(y - first, values);
         }
     } else {
         for (std::int32_t y = first; y < bands_.End(band); ++y) draw(y - first, nullptr);
@@ -590,13 +614,31 @@ void Compositor::Output(Worker& worker, std::int32_t band) noexcept {
     clearing.Finish();
 }
 
+// The steps in order, each step's channels fetched while the one before it is worked out.
 void Compositor::Run(std::int32_t band, int worker) noexcept {
     Worker& w = workers_[worker];
     if (Failed()) return;
     const std::int32_t rows = bands_.End(band) - bands_.First(band);
     std::memset(w.canvases[0], 0, static_cast<std::size_t>(rowValues_ * rows) * sizeof(double));
     w.depth = 1;
-    for (std::int32_t s = 0; s < plan_.count && !Failed(); ++s) Execute(w, band, plan_.steps[s]);
+    int current = 0;
+    std::int32_t reading = NextReading(0);
+    if (reading < plan_.count) Prepare(w, w.sets[current], band, plan_.steps[reading]);
+    for (std::int32_t s = 0; s < plan_.count && !Failed(); ++s) {
+        if (s == reading) {
+            if (!Complete(w, w.sets[current])) break;
+            w.slots = w.sets[current].slots;
+            reading = NextReading(s + 1);
+            if (reading < plan_.count) Prepare(w, w.sets[1 - current], band, plan_.steps[reading]);
+            current = 1 - current;
+        }
+        Execute(w, band, plan_.steps[s]);
+    }
+    // A read still out writes into this worker's slots, which the next band uses.
+    for (SlotSet& set : w.sets) {
+        if (set.ticket >= 0) pool_->AwaitServed(set.ticket);
+        set.ticket = -1;
+    }
     if (!Failed()) Output(w, band);
 }
 

@@ -55,7 +55,7 @@ template <class Ready>
 void WorkerPool::AwaitServing(std::unique_lock<std::mutex>& lock, Ready ready) noexcept {
     for (;;) {
         if (answered_ < asked_) {
-            const int request = requests_[answered_ % kMostWorkers];
+            const int request = requests_[answered_ % kMostRequests];
             lock.unlock();
             jobs_.Serve(request);
             lock.lock();
@@ -91,15 +91,21 @@ void WorkerPool::AwaitAll() noexcept {
     AwaitServing(lock, [&] { return std::none_of(busy_, busy_ + slots_, [](bool busy) { return busy; }); });
 }
 
-void WorkerPool::AskCaller(int request) noexcept {
+std::int64_t WorkerPool::Post(int request) noexcept {
     if (started_ == 0) {  // the job runs on the calling thread
         jobs_.Serve(request);
-        return;
+        return 0;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     const std::int64_t ticket = asked_++;
-    requests_[ticket % kMostWorkers] = request;
+    requests_[ticket % kMostRequests] = request;
     done_.notify_all();
+    return ticket;
+}
+
+void WorkerPool::AwaitServed(std::int64_t ticket) noexcept {
+    if (started_ == 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
     served_.wait(lock, [&] { return answered_ > ticket; });
 }
 

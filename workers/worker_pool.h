@@ -48,7 +48,12 @@ public:
     void AwaitAll() noexcept;
     // Called by a job: the calling thread runs Serve(request) while it waits in AwaitSlot or
     // AwaitAll, and the job goes on once it has.
-    void AskCaller(int request) noexcept;
+    void AskCaller(int request) noexcept { AwaitServed(Post(request)); }
+    // The same in two halves, so that the job works on meanwhile: Post hands the request in and gives
+    // its ticket, AwaitServed waits until the calling thread has served it. A job has at most two
+    // requests out at a time.
+    std::int64_t Post(int request) noexcept;
+    void AwaitServed(std::int64_t ticket) noexcept;
 
 private:
     void Work(int worker) noexcept;
@@ -64,7 +69,8 @@ private:
     std::condition_variable handedIn_;
     std::condition_variable done_;  // a job is done, or a job asks the calling thread
     std::condition_variable served_;
-    int requests_[kMostWorkers] = {};  // each worker asks for one thing at a time
+    static constexpr int kMostRequests = 2 * kMostWorkers;
+    int requests_[kMostRequests] = {};  // each worker has two requests out at most
     std::int64_t asked_ = 0;           // requests asked for so far
     std::int64_t answered_ = 0;        // requests served so far, in the order asked
     bool busy_[kMostSlots] = {};
