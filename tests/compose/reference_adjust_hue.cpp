@@ -56,7 +56,8 @@ Colour FromHexcone(double h, double mx, double mn) {
     }
 }
 
-Colour Levels(const Grid& grid, const Colour& backdrop) {
+// The backdrop at its nearest levels, as values again.
+Colour AtLevels(const Grid& grid, const Colour& backdrop) {
     Colour colour{};
     for (int c = 0; c < grid.colours; ++c) colour[c] = NearestLevel(grid, backdrop[c]) / grid.top;
     return colour;
@@ -65,7 +66,7 @@ Colour Levels(const Grid& grid, const Colour& backdrop) {
 // Each pixel's hue turned by `degrees`, its largest and smallest channels kept; greys stay as they are.
 AdjustmentFunction Rotation(const Grid& grid, double degrees) {
     return [grid, degrees](const Colour& backdrop) {
-        const Colour colour = Levels(grid, backdrop);
+        const Colour colour = AtLevels(grid, backdrop);
         const double r = colour[0];
         const double g = colour[1];
         const double b = colour[2];
@@ -93,7 +94,7 @@ AdjustmentFunction Colorized(const Grid& grid, const HueSaturationLightness& set
     const double s = std::clamp<std::int16_t>(settings.saturation, 0, 100) / 100.0;
     const double l = std::clamp<std::int16_t>(settings.lightness, -100, 100) / 100.0;
     return [grid, hue, s, l](const Colour& backdrop) {
-        const Colour colour = Levels(grid, backdrop);
+        const Colour colour = AtLevels(grid, backdrop);
         const double mx = std::max({colour[0], colour[1], colour[2]});
         const double mn = std::min({colour[0], colour[1], colour[2]});
         const double own = (mx + mn) / 2;

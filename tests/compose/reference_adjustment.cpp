@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "tests/compose/reference_adjust_kinds.h"
 

@@ -175,7 +175,9 @@ Paint PixelWalk::AdjustmentPaint(const LayerRecord& layer, const Adjustment& adj
                                  double factor) const {
     if (!adjustment.f) return {};
     const double coverage = Mask(layer) * factor;
-    return {adjustment.f(backdrop), coverage * Opacity(layer) * Fill(layer), KindOfKey(layer.blendKey), 1};
+    const double alpha = coverage * Opacity(layer) * Fill(layer);
+    if (alpha == 0) return {};
+    return {adjustment.f(backdrop), alpha, KindOfKey(layer.blendKey), 1};
 }
 
 Paint PixelWalk::LayerPaint(const LayerRecord& layer, const Colour& colour, double coverage) const {

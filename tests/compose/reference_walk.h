@@ -36,7 +36,7 @@ private:
     Pixel Isolated(const Node& group) const;
     // A layer's paint, or a clipped group's (its elements on transparent, drawn as one layer with
     // its fill left out), its coverage also times `factor`; `backdrop` is what blend-if weighs
-    // against.
+    // against and what an adjustment adjusts.
     Paint PaintOf(const Node& node, const Colour& backdrop, double factor) const;
     // An adjustment's function of the backdrop within its mask, opacity and fill; nothing where it is passed over.
     Paint AdjustmentPaint(const LayerRecord& layer, const Adjustment& adjustment, const Colour& backdrop,
