@@ -59,6 +59,7 @@ void WriteLayer(docwriter::Document& written, const composeref::LayerRecord& lay
     if (layer.fill != 255) record.fill(layer.fill);
     if (layer.clipsAsGroup != 1) record.clipsAsGroup(layer.clipsAsGroup != 0);
     if (layer.knockout != 0) record.knockout();
+    for (const composeref::StoredBlock& block : layer.adjustmentBlocks) record.block(block.key, block.data);
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 
 namespace composetest {
 
-// The document as the writer stores it: its layers, every channel stored with `compression`; a
-// composite channel for the transparency after the colours with the layer count negated; resource 1057
-// saying the document stores no composite of its own (so that an import composes its layers), or that it
-// does; and a stored composite that is white and transparent, which a composing import never delivers.
+// The document as the writer stores it: its layers, every channel stored with `compression`, each
+// record's adjustment blocks after its other blocks; a composite channel for the transparency after
+// the colours with the layer count negated; resource 1057 saying the document stores no composite of
+// its own (so that an import composes its layers), or that it does; and a stored composite that is
+// white and transparent, which a composing import never delivers.
 docwriter::Document Written(const composeref::Document& document, std::uint16_t compression = docwriter::Raw,
                             bool storesComposite = false);
 

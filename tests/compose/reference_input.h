@@ -35,6 +35,12 @@ struct LayerChannel {
     docwriter::Plane samples;
 };
 
+// A tagged block of a layer record as the document stores it: its key (four characters) and its data.
+struct StoredBlock {
+    std::string key;
+    docwriter::Bytes data;
+};
+
 // The mask data's first part.
 struct MaskData {
     docwriter::Rect rect;
@@ -66,6 +72,9 @@ struct LayerRecord {
     std::optional<std::uint8_t> userDensity;
     std::optional<std::uint8_t> vectorDensity;
     docwriter::Bytes blendingRanges;  // as stored: pairs of 4-byte entries, source then destination
+    // Written after the blocks above, in this order; the adjustment keys among them make the layer
+    // an adjustment layer.
+    std::vector<StoredBlock> adjustmentBlocks;
 };
 
 enum class ColourModel : std::uint8_t { Grey = 1, Rgb = 3, Cmyk = 4 };

@@ -50,13 +50,14 @@ Image Compose(const Document& document) {
     const Grid grid = GridOf(document);
     CheckRecords(grid, document);
     const std::vector<Node> tree = BuildTree(document.layers);
+    const Adjustments adjustments = AdjustmentsOf(grid, document.layers);
     const std::size_t pixels = std::size_t{document.width} * document.height;
     Image image{document.width, document.height,
                 std::vector<std::vector<std::uint16_t>>(grid.colours + 1, std::vector<std::uint16_t>(pixels))};
     for (std::uint32_t y = 0; y < document.height; ++y) {
         for (std::uint32_t x = 0; x < document.width; ++x) {
             Pixel canvas;
-            const PixelWalk walk(grid, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            const PixelWalk walk(grid, adjustments, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             walk.DrawLevel(tree, canvas, Pixel{});
             const std::size_t at = std::size_t{y} * document.width + x;
             for (int c = 0; c < grid.colours; ++c) image.planes[c][at] = LevelOf(grid, canvas.colour[c]);

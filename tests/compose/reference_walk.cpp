@@ -25,6 +25,8 @@ void PixelWalk::DrawLevel(const std::vector<Node>& level, Pixel& canvas, const P
     for (const ClippedRun& run : ClippedRuns(level)) {
         if (run.clipped.empty()) {
             DrawAlone(*run.base, canvas, start);
+        } else if (AdjustmentAt(*run.base) != nullptr) {
+            DrawClippedToAdjustment(run, canvas);
         } else if (run.base->group) {
             DrawClippingGroup(run, canvas);
         } else if (run.base->record->clipsAsGroup != 0) {
@@ -35,14 +37,15 @@ void PixelWalk::DrawLevel(const std::vector<Node>& level, Pixel& canvas, const P
     }
 }
 
-// Also a clipped element with no base below it: it draws as an ordinary one, knockout included.
+// Also a clipped element with no base below it: it draws as an ordinary one, knockout included
+// (which adjustment layers ignore).
 void PixelWalk::DrawAlone(const Node& node, Pixel& canvas, const Pixel& start) const {
     if (node.group) {
         DrawGroup(node, canvas);
-    } else if (node.record->knockout != 0) {
+    } else if (node.record->knockout != 0 && AdjustmentAt(node) == nullptr) {
         DrawKnockout(*node.record, canvas, start);
     } else {
-        Draw(canvas, PaintOf(node, canvas.colour, 1));
+        DrawOnComposite(node, canvas, 1);
     }
 }
 
@@ -96,7 +99,7 @@ void PixelWalk::DrawClippedToLayer(const ClippedRun& run, Pixel& canvas) const {
     if (!sample) return;
     Draw(canvas, PaintOf(*run.base, canvas.colour, 1));
     const double factor = sample->shape * Mask(base) * Opacity(base);
-    for (const Node* member : run.clipped) Draw(canvas, PaintOf(*member, canvas.colour, factor));
+    for (const Node* member : run.clipped) DrawOnComposite(*member, canvas, factor);
 }
 
 void PixelWalk::DrawClippingGroup(const ClippedRun& run, Pixel& canvas) const {
@@ -127,6 +130,25 @@ void PixelWalk::DrawClippingGroup(const ClippedRun& run, Pixel& canvas) const {
     Draw(canvas, {clip.colour, clip.alpha, BlendKind::Normal, 1});
 }
 
+// Whatever its "Lclb" says, an adjustment layer has no canvas for what is clipped to it: it draws
+// unclipped, and they draw onto the composite within its mask and opacity (not its fill), also
+// where the adjustment itself draws nothing.
+void PixelWalk::DrawClippedToAdjustment(const ClippedRun& run, Pixel& canvas) const {
+    const LayerRecord& base = *run.base->record;
+    DrawOnComposite(*run.base, canvas, 1);
+    const double factor = Mask(base) * Opacity(base);
+    for (const Node* member : run.clipped) DrawOnComposite(*member, canvas, factor);
+}
+
+void PixelWalk::DrawOnComposite(const Node& node, Pixel& canvas, double factor) const {
+    const Paint paint = PaintOf(node, canvas.colour, factor);
+    if (AdjustmentAt(node) != nullptr) {
+        Recolour(canvas, paint);
+    } else {
+        Draw(canvas, paint);
+    }
+}
+
 Pixel PixelWalk::Isolated(const Node& group) const {
     Pixel inside;
     DrawLevel(group.children, inside, Pixel{});
@@ -140,11 +162,22 @@ Paint PixelWalk::PaintOf(const Node& node, const Colour& backdrop, double factor
         const double coverage = inside.alpha * Mask(record) * factor;
         return {inside.colour, coverage * Opacity(record), AsOneLayer(GroupKind(record)), 1};
     }
+    if (const Adjustment* adjustment = AdjustmentAt(node)) return AdjustmentPaint(record, *adjustment, backdrop, factor);
     const std::optional<LayerSample> sample = SampleLayer(grid_, record, x_, y_);
     if (!sample) return {};
     const double coverage =
         sample->shape * Mask(record) * BlendIfWeight(grid_, record, sample->colour, backdrop) * factor;
     return LayerPaint(record, sample->colour, coverage);
+}
+
+// No blend-if, and fill multiplies like opacity whatever the mode.
+Paint PixelWalk::AdjustmentPaint(const LayerRecord& layer, const Adjustment& adjustment, const Colour& backdrop,
+                                 double factor) const {
+    if (!adjustment.f) return {};
+    const double coverage = Mask(layer) * factor;
+    const double alpha = coverage * Opacity(layer) * Fill(layer);
+    if (alpha == 0) return {};
+    return {adjustment.f(backdrop), alpha, KindOfKey(layer.blendKey), 1};
 }
 
 Paint PixelWalk::LayerPaint(const LayerRecord& layer, const Colour& colour, double coverage) const {
@@ -157,13 +190,20 @@ Paint PixelWalk::LayerPaint(const LayerRecord& layer, const Colour& colour, doub
 
 double PixelWalk::Mask(const LayerRecord& record) const { return MaskValue(grid_, record, x_, y_); }
 
+const Adjustment* PixelWalk::AdjustmentAt(const Node& node) const {
+    if (node.group) return nullptr;
+    const auto found = adjustments_.find(node.record);
+    return found == adjustments_.end() ? nullptr : &found->second;
+}
+
 void PixelWalk::Draw(Pixel& canvas, const Paint& paint) const {
     if (paint.alpha == 0) return;
     canvas = OnGrid(grid_, Over(grid_, canvas, paint));
 }
 
+// Where the alpha is 0 the colour cannot be seen, and stays as it was (0 in a composite).
 void PixelWalk::Recolour(Pixel& clip, const Paint& paint) const {
-    if (paint.alpha == 0) return;
+    if (paint.alpha == 0 || clip.alpha == 0) return;
     clip = OnGrid(grid_, Recoloured(grid_, clip, paint));
 }
 

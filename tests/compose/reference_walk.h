@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/compose/reference_adjustment.h"
 #include "tests/compose/reference_pixel.h"
 #include "tests/compose/reference_steps.h"
 #include "tests/compose/reference_tree.h"
@@ -12,7 +13,8 @@ namespace composeref {
 
 class PixelWalk {
 public:
-    PixelWalk(const Grid& grid, std::int32_t x, std::int32_t y) : grid_(grid), x_(x), y_(y) {}
+    PixelWalk(const Grid& grid, const Adjustments& adjustments, std::int32_t x, std::int32_t y)
+        : grid_(grid), adjustments_(adjustments), x_(x), y_(y) {}
 
     // The level's elements drawn onto `canvas`; `start` is what their group started from, the
     // backdrop a knockout reaches down to.
@@ -25,22 +27,33 @@ private:
     void DrawClippingLayer(const ClippedRun& run, Pixel& canvas) const;
     void DrawClippedToLayer(const ClippedRun& run, Pixel& canvas) const;
     void DrawClippingGroup(const ClippedRun& run, Pixel& canvas) const;
+    void DrawClippedToAdjustment(const ClippedRun& run, Pixel& canvas) const;
+    // A layer or a clipped group onto the running composite, its coverage also times `factor`: an
+    // adjustment layer with the alpha it finds kept, anything else by the usual rule.
+    void DrawOnComposite(const Node& node, Pixel& canvas, double factor) const;
 
     // A group's elements on a transparent canvas.
     Pixel Isolated(const Node& group) const;
     // A layer's paint, or a clipped group's (its elements on transparent, drawn as one layer with
     // its fill left out), its coverage also times `factor`; `backdrop` is what blend-if weighs
-    // against.
+    // against and what an adjustment adjusts.
     Paint PaintOf(const Node& node, const Colour& backdrop, double factor) const;
+    // An adjustment's function of the backdrop within its mask, opacity and fill; nothing where it is passed over.
+    Paint AdjustmentPaint(const LayerRecord& layer, const Adjustment& adjustment, const Colour& backdrop,
+                          double factor) const;
     // Opacity and fill on a layer's coverage: into the alpha, or into the colour for the modes that fold fill.
     Paint LayerPaint(const LayerRecord& layer, const Colour& colour, double coverage) const;
     double Mask(const LayerRecord& record) const;
+    // None for groups and for layers that are not adjustment layers.
+    const Adjustment* AdjustmentAt(const Node& node) const;
 
     // A step onto the canvas, rounded; nothing happens where it draws nothing.
     void Draw(Pixel& canvas, const Paint& paint) const;
+    // The paint mixed into the colour with the alpha kept; nothing happens where either alpha is 0.
     void Recolour(Pixel& clip, const Paint& paint) const;
 
     const Grid& grid_;
+    const Adjustments& adjustments_;
     std::int32_t x_;
     std::int32_t y_;
 };
