@@ -38,7 +38,7 @@ TEST(ToolInfo, SaysWhetherTheDocumentStoresItsComposite) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     }
-    EXPECT_NE(RunTool({"info", SamplePath("sample.imb")}).out.find("ppi\n  composite: stored\n  guides: 3"), std::string::npos)
+    EXPECT_NE(RunTool({"info", SamplePath("sample.imb")}).out.find("format version 1\n  composite: stored\n  guides: 3"), std::string::npos)
         << "a document without the resource stores its own, said after the summary line";
 }
 
