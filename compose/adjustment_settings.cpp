@@ -129,6 +129,12 @@ const char* AdjustmentCaseName(AdjustmentCase outcome) noexcept {
     return "adjustment-malformed";
 }
 
+AdjustmentCase CaseWithoutData(AdjustmentKind kind, ColourModel model, int depth) noexcept {
+    if (depth == 32) return AdjustmentCase::Depth32;
+    const AdjustmentCase unsolved = UnsolvedCase(kind);
+    return unsolved != AdjustmentCase::Exact ? unsolved : ModelCase(kind, model);
+}
+
 bool ReadAdjustment(const AdjustmentBlocks& blocks, ColourModel model, int depth,
                     AdjustmentSettings* settings) noexcept {
     const int rank = blocks.FirstRank();
@@ -138,8 +144,7 @@ bool ReadAdjustment(const AdjustmentBlocks& blocks, ColourModel model, int depth
     read.model = model;
     read.depth = static_cast<std::int16_t>(depth);
     // What passes a layer over whatever its data says is decided before any of it is read.
-    read.outcome = depth == 32 ? AdjustmentCase::Depth32 : UnsolvedCase(read.kind);
-    if (read.outcome == AdjustmentCase::Exact) read.outcome = ModelCase(read.kind, model);
+    read.outcome = CaseWithoutData(read.kind, model, depth);
     if (read.outcome == AdjustmentCase::Exact) read.outcome = ReadSettings(blocks, rank, model, &read);
     *settings = read;
     return true;

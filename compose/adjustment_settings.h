@@ -139,6 +139,10 @@ struct AdjustmentSettings {
     AdjustmentStatus Status() const noexcept { return StatusOfCase(outcome); }
 };
 
+// The case of a layer of `kind` that no data of its blocks can change (a kind passed over in such a
+// document whatever they hold), or Exact when the case depends on that data.
+AdjustmentCase CaseWithoutData(AdjustmentKind kind, ColourModel model, int depth) noexcept;
+
 // Reads the layer's kind and settings from the record's adjustment blocks for a document of
 // `model` and `depth` (8, 16 or 32). False, with `settings` untouched, when the record carries no
 // adjustment key. Every read stays inside each block's length.

@@ -39,6 +39,17 @@ ZelResult SetStreamPosition(std::int32_t position) noexcept {
     return result;
 }
 
+ZelResult ReadStreamAt(std::int64_t at, void* bytes, std::int64_t count) noexcept {
+    if (count <= 0) return kZelOk;
+    std::int32_t position = 0;
+    std::int32_t end = 0;
+    if (!PositionAfter(at, 0, &position) || !PositionAfter(at, static_cast<std::uint64_t>(count), &end)) {
+        return kZelErr_ReadFailed;
+    }
+    const ZelResult moved = SetStreamPosition(position);
+    return moved != kZelOk ? moved : ReadStreamBytes(bytes, static_cast<std::int32_t>(count));
+}
+
 ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept {
     if (current == target) return kZelOk;
     return SetStreamPosition(target);

@@ -21,6 +21,10 @@ ZelResult SetStreamPosition(std::int32_t position) noexcept;
 // CurrentStream was opened, at position 0.
 void StreamOpened() noexcept;
 
+// `count` bytes at stream position `at`; nothing for a count of 0 or less. kZelErr_ReadFailed when
+// they reach beyond kStreamReach, or the failing call's result.
+ZelResult ReadStreamAt(std::int64_t at, void* bytes, std::int64_t count) noexcept;
+
 // Moves the stream from `current` to `target`, calling the stream only when they differ.
 ZelResult MoveStream(std::int64_t current, std::int32_t target) noexcept;
 

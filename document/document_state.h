@@ -75,6 +75,14 @@ struct LayerRecord {
     // For the composite made from the layers.
     std::uint8_t clippingByte;  // as stored: only 1 clips
     std::uint8_t shown;         // `visible`, unless the layer selection shows or hides the layer
+    // An adjustment layer: its kind and case as ReadAdjustment gives them, and where the blocks that say so lie.
+    std::uint8_t adjustmentKind;     // 0: not an adjustment layer; otherwise 1 + the AdjustmentKind value
+    std::uint8_t adjustmentCase;     // the AdjustmentCase value
+    std::uint32_t adjustmentKey;     // the deciding block's key; 0 when there is none
+    std::int64_t adjustmentAt;       // the stream position of the deciding block's data
+    std::uint32_t adjustmentLength;
+    std::int64_t adjustmentSecondAt;  // "Abri" beside an "Abcd" (its data); 0 when there is none
+    std::uint32_t adjustmentSecondLength;
 };
 
 struct DocumentState {

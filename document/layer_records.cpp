@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "compose/adjustment_source.h"
 #include "document/big_endian.h"
 #include "document/current_stream.h"
 #include "document/mask_data.h"
@@ -138,7 +139,8 @@ ZelResult ReadName(LayerRecord& record, SupplementaryData& extra) noexcept {
 
 }  // namespace
 
-ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int16_t version) noexcept {
+ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, const DocumentState& document) noexcept {
+    const std::int16_t version = document.version;
     const std::int32_t lengthBytes = SectionLengthBytes(version);
     record = LayerRecord{};
     // What a record without the blocks that say otherwise has.
@@ -170,6 +172,10 @@ ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int1
     if (result == kZelOk) result = ReadName(record, extra);
     if (result == kZelOk) result = ReadRecordBlocks(record, extra, version);
     if (result == kZelOk) result = extra.Finish();
+    if (result == kZelOk && record.adjustmentKey != 0) {
+        result = ReadAdjustmentKind(document, record);
+        if (result == kZelOk) result = SetStreamPosition(end);
+    }
     if (result != kZelOk) return result;
     position = end;
     return kZelOk;
@@ -198,9 +204,10 @@ ZelResult ReadLayerInfo(DocumentState& document, std::int64_t position) noexcept
     }
     position += 2;
     for (std::int16_t i = 0; i < count; ++i) {
-        if (ReadLayerRecord(document.layers[i], position, document.version) != kZelOk) {
+        const ZelResult result = ReadLayerRecord(document.layers[i], position, document);
+        if (result != kZelOk) {
             document.GiveBackLayers();
-            return kZelErr_ReadFailed;
+            return result == kZelErr_NoMemory ? result : kZelErr_ReadFailed;
         }
     }
     std::int32_t channelDataStart = 0;

@@ -14,11 +14,12 @@ namespace imbrel {
 // layers. 0, kZelErr_ReadFailed, kZelErr_NoMemory or the host's position result.
 ZelResult ReadLayerSection(DocumentState& document) noexcept;
 
-// Fills the record of a document of `version` from the stream standing at `position`, the
-// record's first byte; on success `position` becomes the record's end, after its supplementary
-// data, where the stream then stands. 0, the failing stream call's own result,
-// kZelErr_NotThisFormat (blend signature, more colour channels than a record can count) or
-// kZelErr_ReadFailed (data a 32-bit stream position cannot address).
-ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, std::int16_t version) noexcept;
+// Fills the record of the document (its version, colour mode and depth as the header gave them) from
+// the stream standing at `position`, the record's first byte; on success `position` becomes the
+// record's end, after its supplementary data, where the stream then stands. 0, the failing stream
+// call's own result, kZelErr_NotThisFormat (blend signature, more colour channels than a record can
+// count), kZelErr_ReadFailed (data a 32-bit stream position cannot address) or kZelErr_NoMemory (the
+// allocator refused the memory an adjustment layer's blocks are read into).
+ZelResult ReadLayerRecord(LayerRecord& record, std::int64_t& position, const DocumentState& document) noexcept;
 
 }  // namespace imbrel

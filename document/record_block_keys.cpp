@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "compose/adjustment_kinds.h"
 #include "document/big_endian.h"
 #include "document/record_blocks.h"
 #include "document/unicode_name.h"
@@ -14,10 +15,27 @@ constexpr std::uint8_t kLastSectionKind = 3;
 constexpr std::int32_t kSectionBytes = 12;  // kind, then the divider's signature and blend key
 constexpr std::int32_t kNameUnitsPerRead = 128;
 
-// The record being filled, and whether its section came from the key that wins over the other.
+constexpr std::uint32_t kBrightnessDescriptorKey = FourCharacterKey("Abcd");
+constexpr std::uint32_t kBrightnessFieldsKey = FourCharacterKey("Abri");
+
+// Where a block's data lies in the stream.
+struct PlacedBlock {
+    std::int64_t at = 0;
+    std::uint32_t length = 0;
+};
+
+// The record being filled, whether its section came from the key that wins over the other, and the
+// adjustment blocks that decide its kind: the first of the highest precedence, and the first "Abri".
 struct BlockTarget {
+    explicit BlockTarget(LayerRecord& filled) noexcept : record(filled) {}
+
     LayerRecord& record;
     bool sectionFromPrimaryKey = false;
+    int decidingRank = kAdjustmentKeyCount;
+    std::uint32_t decidingKey = 0;
+    PlacedBlock deciding;
+    bool hasBrightnessFields = false;
+    PlacedBlock brightnessFields;
 };
 
 // The primary key wins over the other wherever each stands; otherwise the last block stands.
@@ -92,6 +110,38 @@ ZelResult ReadUnicodeName(BlockData& data, BlockTarget& target) noexcept {
     return kZelOk;
 }
 
+// The walk keeps only blocks that fit the stream's reach, so a length fits 32 bits.
+PlacedBlock PlaceOf(const BlockData& data) noexcept {
+    return {data.StreamPosition(), static_cast<std::uint32_t>(data.Length())};
+}
+
+// Every adjustment key's block is noted; its data is read once the walk has found them all.
+void NoteAdjustmentBlock(std::uint32_t key, const BlockData& data, BlockTarget& target) noexcept {
+    const int rank = AdjustmentKeyRank(key);
+    if (rank < target.decidingRank) {
+        target.decidingRank = rank;
+        target.decidingKey = key;
+        target.deciding = PlaceOf(data);
+    }
+    if (key == kBrightnessFieldsKey && !target.hasBrightnessFields) {
+        target.hasBrightnessFields = true;
+        target.brightnessFields = PlaceOf(data);
+    }
+}
+
+// Groups and their end markers are never adjustment layers, whatever blocks they carry.
+void KeepAdjustmentBlocks(const BlockTarget& target) noexcept {
+    LayerRecord& record = target.record;
+    if (target.decidingKey == 0 || record.sectionKind != 0) return;
+    record.adjustmentKey = target.decidingKey;
+    record.adjustmentAt = target.deciding.at;
+    record.adjustmentLength = target.deciding.length;
+    if (target.decidingKey == kBrightnessDescriptorKey && target.hasBrightnessFields) {
+        record.adjustmentSecondAt = target.brightnessFields.at;
+        record.adjustmentSecondLength = target.brightnessFields.length;
+    }
+}
+
 struct KeyReader {
     std::uint32_t key;
     ZelResult (*read)(BlockData& data, BlockTarget& target) noexcept;
@@ -108,14 +158,17 @@ constexpr KeyReader kKeyReaders[] = {
 
 class RecordKeys final : public RecordBlockVisitor {
 public:
-    explicit RecordKeys(LayerRecord& record) noexcept : target_{record} {}
+    explicit RecordKeys(LayerRecord& record) noexcept : target_(record) {}
 
     ZelResult Visit(std::uint32_t key, BlockData& data) noexcept override {
         for (const KeyReader& reader : kKeyReaders) {
             if (reader.key == key) return reader.read(data, target_);
         }
+        if (AdjustmentKeyRank(key) >= 0) NoteAdjustmentBlock(key, data, target_);
         return kZelOk;
     }
+
+    void Finish() noexcept { KeepAdjustmentBlocks(target_); }
 
 private:
     BlockTarget target_;
@@ -125,7 +178,9 @@ private:
 
 ZelResult ReadRecordBlocks(LayerRecord& record, SupplementaryData& extra, std::int16_t version) noexcept {
     RecordKeys keys(record);
-    return WalkRecordBlocks(extra, version, keys);
+    const ZelResult result = WalkRecordBlocks(extra, version, keys);
+    if (result == kZelOk) keys.Finish();
+    return result;
 }
 
 }  // namespace imbrel

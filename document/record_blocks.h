@@ -14,6 +14,8 @@ public:
         : extra_(extra), start_(start), length_(length) {}
 
     std::int64_t Length() const noexcept { return length_; }
+    // The stream position of the block's first byte.
+    std::int64_t StreamPosition() const noexcept { return extra_.StreamPosition(start_); }
     // `count` bytes at `offset`; kZelErr_ReadFailed when they do not lie inside the block.
     ZelResult Read(std::int64_t offset, void* buffer, std::int32_t count) noexcept;
     // Up to `capacity` bytes from the block's start: as many as it holds. 0 or the read's failure.

@@ -16,6 +16,8 @@ public:
     // Bytes not yet passed; negative once a length inside the data pointed beyond its end.
     std::int64_t Remaining() const noexcept { return length_ - offset_; }
     std::int64_t Offset() const noexcept { return offset_; }
+    // The stream position of the byte at `offset`.
+    std::int64_t StreamPosition(std::int64_t offset) const noexcept { return start_ + offset; }
     void SkipTo(std::int64_t offset) noexcept { offset_ = offset; }
 
     // kZelErr_ReadFailed for bytes beyond the data, or the stream's own result.

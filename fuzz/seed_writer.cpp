@@ -1,5 +1,6 @@
 // Writes the seed corpus of both fuzz targets: small documents of every colour mode, depth and
-// compression, with layers, masks and resources, and the raw inputs cut from them.
+// compression, with layers, masks, groups, adjustment layers and resources, and the raw inputs cut
+// from them.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/adjustment_blocks.h"
 #include "tests/support/document_writer.h"
 
 namespace {
@@ -124,6 +126,77 @@ Document WithGroups(std::uint16_t mode, std::uint16_t depth, int colors) {
     return doc;
 }
 
+// Every adjustment block with data the layouts read, each set off its defaults where it has a field
+// that decides a case, and the blocks of the kinds passed over unread.
+std::vector<std::pair<std::string, Bytes>> AdjustmentBlocks() {
+    docwriter::LevelsBlock levels;
+    levels.records[0] = {10, 240, 5, 250, 80};
+    levels.records[1].gamma = 150;
+    docwriter::CurvesBlock curves;
+    curves.lists = {{0, {{0, 0}, {200, 90}, {255, 255}}, std::nullopt}, {2, {{40, 0}, {255, 200}}, std::nullopt}};
+    docwriter::HueBlock colorize;
+    colorize.colorize = 1;
+    colorize.colorizeHue = -118;
+    docwriter::HueBlock rotate;
+    rotate.hue = 124;
+    rotate.trailingPart = false;
+    docwriter::BrightnessDescriptor modern;
+    return {
+        {"Abri", docwriter::BrightnessBlock{20, 57, 127, 0}.data()},
+        {"Alev", levels.data()},
+        {"Acrv", curves.data()},
+        {"Aexp", docwriter::ExposureBlock{1, 0.5f, 0.02f, 1.2f}.data()},
+        {"Ahue", colorize.data()},
+        {"Ahu1", rotate.data()},
+        {"Ainv", {}},
+        {"Apos", docwriter::LevelBlock{5, {0, 0}}.data()},
+        {"Athr", docwriter::LevelBlock{128, {0, 0}}.data()},
+        {"Abal", Bytes(40, 1)},
+        {"Avib", Bytes(8, 2)},
+        {"Abnw", Bytes(12, 3)},
+        {"Aphf", Bytes(16, 4)},
+        {"Amix", Bytes(20, 5)},
+        {"Alut", Bytes(24, 6)},
+        {"Agrm", Bytes(28, 7)},
+        {"Asel", Bytes(32, 8)},
+    };
+}
+
+// A pixel backdrop under one adjustment layer per block (and a brightness/contrast descriptor beside
+// its fields, legacy and modern), one masked, one clipped to the one below, one inside an isolated
+// group, the blocks signed `signature`; with `cut` every block holds only the first half of its data.
+// The last record's curves reach past its end.
+Document WithAdjustments(std::uint16_t mode, std::uint16_t depth, int colors, bool cut,
+                         const std::string& signature = "IMBR") {
+    Document doc = Composite(mode, depth, colors, docwriter::Raw);
+    doc.versionInfo(false);
+    docwriter::Layer& backdrop = doc.addLayer({0, 0, kHeight, kWidth}).name("Backdrop");
+    for (int c = 0; c < colors; ++c) {
+        backdrop.channel(static_cast<std::int16_t>(c), Pattern(kWidth * kHeight, depth, 1 + c), docwriter::Packed);
+    }
+    auto adjustment = [&](std::string name, std::vector<std::pair<std::string, Bytes>> blocks) -> docwriter::Layer& {
+        docwriter::Layer& layer = doc.adjustmentLayer(std::move(name), {});
+        for (auto& [key, data] : blocks) {
+            if (cut) data.resize(data.size() / 2);
+            layer.addBlock(key, std::move(data)).signature = signature;
+        }
+        return layer;
+    };
+    docwriter::BrightnessDescriptor legacy;
+    legacy.items = docwriter::BrightnessItems(-23, -26, true);
+    adjustment("Legacy", {{"Abcd", legacy.data()}, {"Abri", Bytes(8, 0)}});
+    adjustment("Modern", {{"Abcd", docwriter::BrightnessDescriptor{}.data()}});
+    const std::vector<std::pair<std::string, Bytes>> blocks = AdjustmentBlocks();
+    for (const auto& block : blocks) adjustment(block.first, {block});
+    doc.layerAt(3).userMask({1, 1, 4, 5}, Pattern(12, depth, 9)).defaultColor(255);
+    doc.layerAt(4).clipping(1);
+    doc.groupEnd();
+    adjustment("Inside", {{"Ainv", {}}}).opacity(128).blendMode("mul ");
+    doc.group("Isolated", "norm");
+    doc.adjustmentLayer("Past its end", {}).addBlock("Acrv", blocks[2].second).lengthField = 0x400;
+    return doc;
+}
+
 Document AsLarge(Document doc) {
     doc.version(docwriter::LargeVersion);
     return doc;
@@ -220,6 +293,14 @@ std::vector<Seed> Documents() {
     seeds.push_back({"rgb8-groups", WithGroups(RgbMode, 8, 3)});
     seeds.push_back({"grey16-groups", WithGroups(GreyMode, 16, 1)});
     seeds.push_back({"cmyk8-groups", WithGroups(CmykMode, 8, 4)});
+
+    seeds.push_back({"rgb8-adjustments", WithAdjustments(RgbMode, 8, 3, false)});
+    seeds.push_back({"rgb8-adjustments-cut", WithAdjustments(RgbMode, 8, 3, true)});
+    seeds.push_back({"grey16-adjustments", WithAdjustments(GreyMode, 16, 1, false)});
+    seeds.push_back({"cmyk8-adjustments", WithAdjustments(CmykMode, 8, 4, false)});
+    seeds.push_back({"rgb16-adjustments-cut", WithAdjustments(RgbMode, 16, 3, true)});
+    seeds.push_back({"rgb32-adjustments", WithAdjustments(RgbMode, 32, 3, false)});
+    seeds.push_back({"large-rgb8-adjustments", AsLarge(WithAdjustments(RgbMode, 8, 3, false, "IMB8"))});
     return seeds;
 }
 

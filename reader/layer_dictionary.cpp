@@ -1,10 +1,11 @@
-// Builds a layer's property dictionary: name, bounds, blending, flags, user mask, blending ranges
-// and the Unicode name.
+// Builds a layer's property dictionary: name, bounds, blending, flags, user mask, blending ranges,
+// the Unicode name, and what an adjustment layer does in the composite.
 #include "reader/layer_dictionary.h"
 
 #include <algorithm>
 #include <iterator>
 
+#include "compose/adjustment_settings.h"
 #include "reader/property_bags.h"
 #include "reader/reader_object.h"
 
@@ -42,8 +43,20 @@ LayerValues ValuesOf(const DocumentState& document, std::int32_t index) noexcept
                        static_cast<std::int32_t>(nameEnd - layer.unicodeName)};
 }
 
+// An adjustment layer's kind, whether the composite applies it, and why not exactly unless it does.
+ZelResult PutAdjustment(IZelPropertyBag* bag, const LayerRecord& layer) noexcept {
+    const auto kind = static_cast<AdjustmentKind>(layer.adjustmentKind - 1);
+    const auto outcome = static_cast<AdjustmentCase>(layer.adjustmentCase);
+    const BagEntry entries[] = {
+        {kZelValueString, AdjustmentKindName(kind), 0, "kZelSelectorKey_adjustmentKind"},
+        {kZelValueString, AdjustmentStatusName(StatusOfCase(outcome)), 0, "kZelSelectorKey_adjustmentStatus"},
+        {kZelValueString, AdjustmentCaseName(outcome), 0, "kZelSelectorKey_adjustmentCase"},
+    };
+    return PutValues(bag, entries, outcome == AdjustmentCase::Exact ? 2 : 3);
+}
+
 // Puts every key; a failure of any but the optional mask keys ends the build. The Unicode name,
-// when the layer has one, comes after every other key.
+// when the layer has one, comes after the keys every layer has, and an adjustment layer's keys last.
 ZelResult PutLayer(IZelPropertyBag* bag, const LayerRecord& layer, const LayerValues& values) noexcept {
     const BagEntry head[] = {
         {kZelValueGuid, &zel_id::kLayerSelector, sizeof(ZelGuid), "SelectorID"},
@@ -77,8 +90,11 @@ ZelResult PutLayer(IZelPropertyBag* bag, const LayerRecord& layer, const LayerVa
         for (const BagEntry& entry : mask) bag->PutValue(entry.type, entry.data, entry.size, entry.key);
     }
     result = PutValues(bag, tail, std::size(tail));
-    if (result != 0 || layer.hasUnicodeName == 0) return result;
-    return bag->PutValue(kZelValueBytes, layer.unicodeName, values.unicodeNameBytes, "kZelSelectorKey_unicodeName");
+    if (result == 0 && layer.hasUnicodeName != 0) {
+        result = bag->PutValue(kZelValueBytes, layer.unicodeName, values.unicodeNameBytes, "kZelSelectorKey_unicodeName");
+    }
+    if (result != 0 || layer.adjustmentKind == 0) return result;
+    return PutAdjustment(bag, layer);
 }
 
 }  // namespace

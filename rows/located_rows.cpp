@@ -16,15 +16,6 @@ namespace {
 // Table entries read at once while measuring.
 constexpr std::int32_t kMeasuredEntries = 2048;
 
-ZelResult ReadAt(std::int64_t at, std::uint8_t* bytes, std::int64_t count) noexcept {
-    if (count <= 0) return kZelOk;
-    std::int32_t position = 0;
-    std::int32_t end = 0;
-    if (!CheckedPosition(at, 0, &position) || !CheckedPosition(at, count, &end)) return kZelErr_ReadFailed;
-    const ZelResult moved = SetStreamPosition(position);
-    return moved != kZelOk ? moved : ReadStreamBytes(bytes, static_cast<std::int32_t>(count));
-}
-
 }  // namespace
 
 ZelResult LocateLayerRows(DocumentState& document, std::int64_t at, std::uint32_t length, std::int32_t rows,
@@ -66,7 +57,7 @@ ZelResult MeasureRowOffsets(const LocatedRows& located, const std::int32_t* brea
         while (row < breaks[i]) {
             const std::int32_t taken = std::min(breaks[i] - row, kMeasuredEntries);
             const ZelResult read =
-                ReadAt(located.tableAt + std::int64_t{width} * row, entries, std::int64_t{width} * taken);
+                ReadStreamAt(located.tableAt + std::int64_t{width} * row, entries, std::int64_t{width} * taken);
             if (read != kZelOk) return read;
             for (std::int32_t k = 0; k < taken; ++k) {
                 const std::int64_t stored = StoredRowCount(entries, width, k);
@@ -93,10 +84,10 @@ ZelResult ReadRun(const LocatedRows& located, std::int32_t first, std::int32_t e
     std::int64_t table = 0;
     if (located.tableAt != 0) {
         table = std::int64_t{located.countBytes} * (end - first);
-        const ZelResult read = ReadAt(located.tableAt + std::int64_t{located.countBytes} * first, bytes, table);
+        const ZelResult read = ReadStreamAt(located.tableAt + std::int64_t{located.countBytes} * first, bytes, table);
         if (read != kZelOk) return read;
     }
-    return ReadAt(located.rowsAt + firstOffset, bytes + table, endOffset - firstOffset);
+    return ReadStreamAt(located.rowsAt + firstOffset, bytes + table, endOffset - firstOffset);
 }
 
 RunRows::RunRows(const LocatedRows& located, std::int32_t bitDepth, std::uint8_t* bytes, std::int32_t rows,

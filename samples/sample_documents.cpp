@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "tests/support/adjustment_blocks.h"
+
 namespace samples {
 
 namespace {
@@ -359,6 +361,29 @@ docwriter::Document ComposedSample() {
     return doc;
 }
 
+// Saved without a composite of its own: a backdrop under three adjustment layers, one the composite
+// applies exactly (curves), one only approximately (levels with a gamma above 1) and one it passes
+// over (colour balance).
+docwriter::Document AdjustedSample() {
+    docwriter::Document doc = docwriter::Rgb8(kSmallWidth, kSmallHeight);
+    doc.versionInfo(false);
+    doc.composite.planes = {Constant(kSmallWhole, 255), Constant(kSmallWhole, 255), Constant(kSmallWhole, 255)};
+    docwriter::Layer& backdrop = doc.addLayer(kSmallWhole).name("Backdrop");
+    for (int c = 0; c < 3; ++c) {
+        backdrop.channel(static_cast<std::int16_t>(c), Small8([c](std::int32_t x, std::int32_t y) {
+            return static_cast<std::uint8_t>(c == 0 ? x * 20 : c == 1 ? y * 30 : 120);
+        }));
+    }
+    docwriter::CurvesBlock curves;
+    curves.lists = {{0, {{0, 0}, {180, 96}, {255, 255}}, std::nullopt}};
+    doc.adjustmentLayer("Brighter", {{"Acrv", curves.data()}});
+    docwriter::LevelsBlock levels;
+    levels.records[3].gamma = 160;
+    doc.adjustmentLayer("Bluer shadows", {{"Alev", levels.data()}}).opacity(200);
+    doc.adjustmentLayer("Warmer", {{"Abal", Bytes(40, 0)}});
+    return doc;
+}
+
 // A panorama wider than the first version's 30,000 pixels, so stored as a large document: bands of
 // colour that pack into long runs, the layers in an "IMB8" layer block, one of them a strip at the
 // far right seen through a user mask.
@@ -418,7 +443,8 @@ std::vector<SampleDocument> SampleDocuments() {
             {"indexed.imb", IndexedSample()},      {"rgb16.imb", Rgb16Sample()},
             {"cmyk.imb", CmykSample()},            {"duotone.imb", DuotoneSample()},
             {"layered16.imb", Layered16Sample()},  {"layered32.imb", Layered32Sample()},
-            {"composed.imb", ComposedSample()},    {"panorama.imb", PanoramaSample()}};
+            {"composed.imb", ComposedSample()},    {"panorama.imb", PanoramaSample()},
+            {"adjusted.imb", AdjustedSample()}};
 }
 
 }  // namespace samples

@@ -16,7 +16,7 @@ struct SampleDocument {
 // The main sample: RGB layers with transparency, an offset and an inverted user mask, a hidden and
 // a clipped layer, guides and packed rows; then one small document per colour mode, and layered
 // documents of 16 and 32 bits with their layers in a layer block and zip-compressed channels, and
-// a panorama too wide for the first version, stored as a large document.
+// a panorama too wide for the first version, stored as a large document, and one with adjustment layers.
 std::vector<SampleDocument> SampleDocuments();
 
 }  // namespace samples

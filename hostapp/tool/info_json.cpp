@@ -40,6 +40,26 @@ void WriteMask(JsonWriter& json, const std::optional<MaskInfo>& mask) {
     json.EndObject();
 }
 
+void WriteAdjustment(JsonWriter& json, const std::optional<AdjustmentInfo>& adjustment) {
+    json.Key("adjustment");
+    if (!adjustment) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("kind");
+    json.String(adjustment->kind);
+    json.Key("status");
+    json.String(adjustment->status);
+    json.Key("case");
+    if (adjustment->caseName.empty()) {
+        json.Null();
+    } else {
+        json.String(adjustment->caseName);
+    }
+    json.EndObject();
+}
+
 void WriteLayer(JsonWriter& json, const LayerInfo& layer) {
     json.BeginObject();
     json.Key("index");
@@ -68,6 +88,7 @@ void WriteLayer(JsonWriter& json, const LayerInfo& layer) {
     WriteMask(json, layer.mask);
     json.Key("blendRanges");
     json.Integer(layer.blendRanges);
+    WriteAdjustment(json, layer.adjustment);
     json.EndObject();
 }
 

@@ -1,5 +1,5 @@
-// `info` for people: a summary line, whether the composite is stored, the guides, and a table of
-// the layers.
+// `info` for people: a summary line, whether the composite is stored, the guides, a table of the
+// layers, and one of the adjustment layers when there are any.
 #include <algorithm>
 
 #include "hostapp/tool/document_info.h"
@@ -42,6 +42,25 @@ void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
     }
 }
 
+// "applied", or the status with the case that makes it so.
+std::string AdjustmentText(const AdjustmentInfo& adjustment) {
+    return adjustment.caseName.empty() ? adjustment.status : adjustment.status + " (" + adjustment.caseName + ")";
+}
+
+// What the composite made from the layers makes of each adjustment layer, which stores no pixels.
+void PrintAdjustments(const std::vector<LayerInfo>& layers, std::ostream& out) {
+    std::vector<Row> rows = {{"#", "name", "adjustment", "in the composite"}};
+    for (const LayerInfo& layer : layers) {
+        if (!layer.adjustment) continue;
+        const std::string name = ShownName(layer);
+        rows.push_back({std::to_string(layer.index), name.empty() ? "\"\"" : name, layer.adjustment->kind,
+                        AdjustmentText(*layer.adjustment)});
+    }
+    if (rows.size() == 1) return;
+    out << "  adjustment layers: " << rows.size() - 1 << '\n';
+    PrintTable(rows, out);
+}
+
 }  // namespace
 
 void PrintInfoText(const DocumentInfo& info, std::ostream& out) {
@@ -66,6 +85,7 @@ void PrintInfoText(const DocumentInfo& info, std::ostream& out) {
                         YesNo(layer.transparencyProtected), MaskText(layer.mask), std::to_string(layer.blendRanges)});
     }
     PrintTable(rows, out);
+    PrintAdjustments(info.layers, out);
 }
 
 }  // namespace imbrel_tool

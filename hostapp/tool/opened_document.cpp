@@ -83,6 +83,10 @@ LayerInfo OpenedDocument::Layer(std::int32_t index) const {
         layer.mask = mask;
     }
     layer.blendRanges = IntValue(bag, "kZelSelectorKey_numBlendRanges");
+    if (const std::optional<std::string> kind = bag.String("kZelSelectorKey_adjustmentKind")) {
+        layer.adjustment = AdjustmentInfo{*kind, bag.String("kZelSelectorKey_adjustmentStatus").value_or(""),
+                                          bag.String("kZelSelectorKey_adjustmentCase").value_or("")};
+    }
     return layer;
 }
 

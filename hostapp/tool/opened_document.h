@@ -29,6 +29,13 @@ struct MaskInfo {
     bool inverted = false;
 };
 
+// What the composite makes of an adjustment layer.
+struct AdjustmentInfo {
+    std::string kind;      // e.g. "curves"
+    std::string status;    // "applied", "approximate" or "passed over"
+    std::string caseName;  // why it is not applied exactly, e.g. "adjustment-levels-gamma-toe"; empty when it is
+};
+
 // A layer as its property dictionary describes it.
 struct LayerInfo {
     std::int32_t index = 0;
@@ -43,6 +50,7 @@ struct LayerInfo {
     bool visible = false;
     std::optional<MaskInfo> mask;
     std::int32_t blendRanges = 0;
+    std::optional<AdjustmentInfo> adjustment;  // for an adjustment layer
 };
 
 struct Guide {

@@ -772,13 +772,13 @@ TEST_F(LayersFixture, RecordReadDirectlyLeavesTheStreamAtItsEnd) {
     Open(w.bytes, w.layout.layers[0].record);
     LayerRecord record;
     std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
-    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, imbrel::kFirstVersion), kZelOk);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, document), kZelOk);
     EXPECT_EQ(static_cast<std::size_t>(position), w.layout.layers[0].recordEnd);
     EXPECT_EQ(Position(), position);
     EXPECT_STREQ(record.name, "first");
     position = static_cast<std::int64_t>(w.layout.layers[1].record);
     Open(w.bytes, w.layout.layers[1].record);
-    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, imbrel::kFirstVersion), kZelOk);
+    ASSERT_EQ(imbrel::ReadLayerRecord(record, position, document), kZelOk);
     EXPECT_STREQ(record.name, "second");
 }
 
@@ -789,7 +789,7 @@ TEST_F(LayersFixture, WrongSignatureIsNotThisFormatForTheRecord) {
     Open(w.bytes, w.layout.layers[0].record);
     LayerRecord record;
     std::int64_t position = static_cast<std::int64_t>(w.layout.layers[0].record);
-    EXPECT_EQ(imbrel::ReadLayerRecord(record, position, imbrel::kFirstVersion), kZelErr_NotThisFormat);
+    EXPECT_EQ(imbrel::ReadLayerRecord(record, position, document), kZelErr_NotThisFormat);
 }
 
 }  // namespace

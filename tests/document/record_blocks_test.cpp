@@ -36,7 +36,7 @@ class RecordBlocksTest : public ParserTest, public ::testing::WithParamInterface
 TEST_P(RecordBlocksTest, ReadsTheKeysItKnows) {
     const BlockCase& c = GetParam();
     Document source = docwriter::Rgb8(3, 2);
-    source.version(static_cast<std::uint16_t>(c.version));
+    if (c.version == docwriter::LargeVersion) source.version(docwriter::LargeVersion);
     c.build(source.addLayer({0, 0, 1, 1}));
     source.addLayer({10, 20, 30, 40}).name("next").fill(9);
     const docwriter::Written written = source.write();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tests/reader/dictionary_values.h"
+#include "tests/support/adjustment_blocks.h"
 #include "tests/reader/reader_fixture.h"
 
 namespace reader_test {
@@ -164,6 +165,76 @@ TEST_F(LayerProperties, AMaskDisabledByItsFlagsStillReportsItsKeys) {
     EXPECT_EQ(values->Find("kZelSelectorKey_maskEnable")->bytes, std::vector<std::uint8_t>{0});
     EXPECT_EQ(values->Int32("kZelSelectorKey_numChannels"), 2);
     bag->Release();
+}
+
+// Adjustment layers applied exactly, approximately and not at all, one with a Unicode name; a pixel
+// layer last, which has no adjustment keys.
+docwriter::Document Adjustments() {
+    docwriter::Document doc = docwriter::Rgb8(8, 8);
+    docwriter::CurvesBlock curves;
+    curves.lists = {{0, {{0, 0}, {255, 200}}, std::nullopt}};
+    doc.adjustmentLayer("Curves", {{"Acrv", curves.data()}}).unicodeName(u"Kurven");
+    docwriter::LevelsBlock levels;
+    levels.records[1].gamma = 150;
+    doc.adjustmentLayer("Levels", {{"Alev", levels.data()}});
+    doc.adjustmentLayer("Balance", {{"Abal", docwriter::Bytes(40, 0)}});
+    doc.addLayer({0, 0, 1, 1}).name("Pixels").channel(0, Filled(1)).channel(1, Filled(1)).channel(2, Filled(1));
+    return doc;
+}
+
+// The bag's last values are these, in this order.
+void ExpectLastValues(const IZelPropertyBag* bag, const std::vector<Expected>& expected) {
+    const auto& values = static_cast<const hostapp::PropertyBag*>(bag)->Values();
+    ASSERT_GE(values.size(), expected.size());
+    const std::vector<hostapp::BagValue> last(values.end() - static_cast<std::ptrdiff_t>(expected.size()), values.end());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(last[i].key, expected[i].key) << "value " << i;
+        EXPECT_EQ(last[i].type, expected[i].type) << expected[i].key;
+        EXPECT_EQ(last[i].bytes, expected[i].bytes) << expected[i].key;
+        EXPECT_EQ(last[i].size, expected[i].size) << expected[i].key;
+    }
+}
+
+TEST_F(LayerProperties, AdjustmentLayersSayWhatTheCompositeMakesOfThem) {
+    ASSERT_EQ(SetDocument(Adjustments()), 0);
+    const std::vector<Expected> lastValues[] = {
+        {Raw("kZelSelectorKey_unicodeName", 8, {'K', 'u', 'r', 'v', 'e', 'n'}),
+         Text("kZelSelectorKey_adjustmentKind", "curves"), Text("kZelSelectorKey_adjustmentStatus", "applied")},
+        {Raw("kZelSelectorKey_blendRanges", 8, {}), Text("kZelSelectorKey_adjustmentKind", "levels"),
+         Text("kZelSelectorKey_adjustmentStatus", "approximate"),
+         Text("kZelSelectorKey_adjustmentCase", "adjustment-levels-gamma-toe")},
+        {Raw("kZelSelectorKey_blendRanges", 8, {}), Text("kZelSelectorKey_adjustmentKind", "colour balance"),
+         Text("kZelSelectorKey_adjustmentStatus", "passed over"),
+         Text("kZelSelectorKey_adjustmentCase", "adjustment-balance")},
+        {Int32("kZelSelectorKey_numBlendRanges", 0), Raw("kZelSelectorKey_blendRanges", 8, {})},
+    };
+    for (std::int32_t index = 0; index < 4; ++index) {
+        SCOPED_TRACE(testing::Message() << "layer " << index);
+        IZelPropertyBag* bag = nullptr;
+        ASSERT_EQ(reader->GetLayerProperties(index, nullptr, &bag), 0);
+        ExpectLastValues(bag, lastValues[index]);
+        EXPECT_EQ(reader->SelectLayer(bag), 0);
+        bag->Release();
+    }
+}
+
+// Each adjustment key's put ends the build as the Unicode name's does.
+TEST_F(LayerProperties, ARefusedAdjustmentPutEndsTheBuild) {
+    ASSERT_EQ(SetDocument(Adjustments()), 0);
+    const auto objects = host.Counts().liveObjects;
+    IZelPropertyBag* made = nullptr;
+    ASSERT_EQ(reader->GetLayerProperties(1, nullptr, &made), 0);
+    const std::size_t puts = static_cast<hostapp::PropertyBag*>(made)->Values().size();
+    made->Release();
+    for (std::size_t k = puts - 2; k <= puts; ++k) {
+        SCOPED_TRACE(testing::Message() << "put " << k << " refused");
+        host.Faults().RefuseNthOf(Call::PutValue, k);
+        IZelPropertyBag* bag = nullptr;
+        EXPECT_EQ(reader->GetLayerProperties(1, nullptr, &bag), hostapp::kRefused);
+        host.Faults().Clear();
+        EXPECT_EQ(bag, nullptr);
+        EXPECT_EQ(host.Counts().liveObjects, objects) << "the unfinished dictionary was released";
+    }
 }
 
 TEST_F(LayerProperties, IndicesOutsideTheLayersLeaveTheOutParameter) {

@@ -226,9 +226,14 @@ Document& Document::versionInfo(bool storesComposite, std::uint32_t version, std
 
 Layer& Document::addLayer(Rect bounds) { return layers_.emplace_back(bounds); }
 
-Layer& Document::addGroupRecord(std::string name, std::uint32_t kind, std::optional<std::string_view> blendKey) {
+Layer& Document::addEmptyRecord(std::string name) {
     Layer& record = addLayer({}).name(std::move(name)).channel(Transparency, {});
     for (int c = 0; c < ColourChannels(mode_); ++c) record.channel(static_cast<std::int16_t>(c), {});
+    return record;
+}
+
+Layer& Document::addGroupRecord(std::string name, std::uint32_t kind, std::optional<std::string_view> blendKey) {
+    Layer& record = addEmptyRecord(std::move(name));
     if (blendKey) record.blendMode(*blendKey);
     return record.sectionDivider(kind, blendKey);
 }
@@ -237,6 +242,12 @@ Layer& Document::groupEnd() { return addGroupRecord("</Layer group>", GroupEnd, 
 
 Layer& Document::group(std::string name, std::string_view blendKey, std::uint32_t kind) {
     return addGroupRecord(std::move(name), kind, blendKey);
+}
+
+Layer& Document::adjustmentLayer(std::string name, std::vector<std::pair<std::string, Bytes>> blocks) {
+    Layer& record = addEmptyRecord(std::move(name));
+    for (auto& [key, data] : blocks) record.block(key, std::move(data));
+    return record;
 }
 
 Document& Document::layerCount(std::int16_t value) {

@@ -355,6 +355,10 @@ public:
     // masks, flags and clipping of the group are set on the record group() gives.
     Layer& groupEnd();
     Layer& group(std::string name, std::string_view blendKey = "pass", std::uint32_t kind = OpenGroup);
+    // An adjustment layer as the editor stores one: no pixels (empty bounds, a transparency and colour
+    // channel of the document's colour mode without data) and these blocks (key, data) after the name,
+    // in order, unpadded. Its mask, opacity, blending and flags are set on the record it gives.
+    Layer& adjustmentLayer(std::string name, std::vector<std::pair<std::string, Bytes>> blocks);
     Layer& layerAt(std::size_t index) { return layers_.at(index); }
     const Layer& layerAt(std::size_t index) const { return layers_.at(index); }
     // Layer count field instead of the number of layers (e.g. -3, -32768); writes the layer info
@@ -388,6 +392,8 @@ public:
 
 private:
     Resource& guidesBlock();
+    // A record without pixels that lists the colour mode's channels, as groups and adjustments have.
+    Layer& addEmptyRecord(std::string name);
     Layer& addGroupRecord(std::string name, std::uint32_t kind, std::optional<std::string_view> blendKey);
     void RefreshGuides();
     std::uint16_t HeaderChannels() const;

@@ -571,6 +571,20 @@ TEST(DocumentWriter, GroupRecordsHaveNoPixels) {
     EXPECT_EQ(Cmyk8(1, 1).group("G").channelCount(), 5u);
 }
 
+TEST(DocumentWriter, AdjustmentLayersHaveNoPixelsAndTheirBlocksInOrder) {
+    Document doc = Cmyk8(2, 2);
+    doc.adjustmentLayer("Bright", {{"Abcd", {1, 2, 3}}, {"Abri", {4, 5, 6, 7, 8}}}).opacity(100);
+    const Written written = doc.write();
+    const LayerLayout& at = written.layout.layers.at(0);
+    const Bytes noPixels = Join({Be32(0), Be32(0), Be32(0), Be32(0), Be16(5), Be16(0xFFFF), Be32(2), Be16(0), Be32(2),
+                                 Be16(1), Be32(2), Be16(2), Be32(2), Be16(3), Be32(2)});
+    EXPECT_EQ(Slice(written.bytes, at.record, at.blendSignature), noPixels);
+    EXPECT_EQ(Slice(written.bytes, at.blendSignature, at.supplementaryLength), Join({Text("IMBRnorm"), {100, 0, 0, 0}}));
+    EXPECT_EQ(Slice(written.bytes, at.name, at.recordEnd),
+              Join({{6}, Text("Bright"), {0}, Text("IMBRAbcd"), Be32(3), {1, 2, 3}, Text("IMBRAbri"), Be32(5),
+                    {4, 5, 6, 7, 8}}));
+}
+
 TEST(DocumentWriter, VersionInfoResource) {
     Document doc = Grey(1, 1);
     doc.versionInfo(false).versionInfo(true, 2, u"w", u"", 9);

@@ -1,5 +1,5 @@
-// `imbrel info` in text: the sample's summary, whether it stores its composite, guides and layer
-// table; failures name the file.
+// `imbrel info` in text: the sample's summary, whether it stores its composite, guides, layer
+// table and adjustment layers; failures name the file.
 #include <gtest/gtest.h>
 
 #include "tests/support/document_writer.h"
@@ -40,6 +40,23 @@ TEST(ToolInfo, SaysWhetherTheDocumentStoresItsComposite) {
     }
     EXPECT_NE(RunTool({"info", SamplePath("sample.imb")}).out.find("format version 1\n  composite: stored\n  guides: 3"), std::string::npos)
         << "a document without the resource stores its own, said after the summary line";
+}
+
+// Under the layer table, each adjustment layer and what the composite makes of it; documents
+// without one say nothing of them.
+TEST(ToolInfo, ListsTheAdjustmentLayersUnderTheTable) {
+    const ToolRun run = RunTool({"info", SamplePath("adjusted.imb")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string table = "  adjustment layers: 3\n"
+                              "    #  name           adjustment      in the composite\n"
+                              "    1  Brighter       curves          applied\n"
+                              "    2  Bluer shadows  levels          approximate (adjustment-levels-gamma-toe)\n"
+                              "    3  Warmer         colour balance  passed over (adjustment-balance)\n";
+    ASSERT_GE(run.out.size(), table.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - table.size()), table) << run.out;
+    EXPECT_NE(run.out.find("    3  Warmer         0,0,0,0         4         norm   255      yes"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(RunTool({"info", SamplePath("sample.imb")}).out.find("adjustment"), std::string::npos);
 }
 
 TEST(ToolInfo, NamesEachColourModeOfTheSamples) {

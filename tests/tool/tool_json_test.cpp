@@ -1,4 +1,4 @@
-// `imbrel info --json`, parsed back: every field of the sample, and names that need escaping.
+// `imbrel info --json`, parsed back: every field of the sample, adjustment layers, and names that need escaping.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -53,7 +53,20 @@ TEST(ToolJson, HoldsTheSampleDocument) {
     for (const json& layer : layers) {
         EXPECT_EQ(layer["blendMode"], "norm");
         EXPECT_EQ(layer["transparencyProtected"], false);
+        EXPECT_EQ(layer.at("adjustment"), nullptr);
     }
+}
+
+TEST(ToolJson, SaysWhatTheCompositeMakesOfEachAdjustmentLayer) {
+    const json info = InfoJson(SamplePath("adjusted.imb"));
+    ASSERT_EQ(info["layers"].size(), 4u);
+    const json expected[] = {
+        nullptr,
+        {{"kind", "curves"}, {"status", "applied"}, {"case", nullptr}},
+        {{"kind", "levels"}, {"status", "approximate"}, {"case", "adjustment-levels-gamma-toe"}},
+        {{"kind", "colour balance"}, {"status", "passed over"}, {"case", "adjustment-balance"}},
+    };
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(info["layers"][k].at("adjustment"), expected[k]) << k;
 }
 
 TEST(ToolJson, NamesTheLargeVersion) {
