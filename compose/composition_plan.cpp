@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "compose/adjustment_settings.h"
 #include "document/color_modes.h"
 
 namespace imbrel {
@@ -12,7 +13,7 @@ namespace {
 // outgrow the records; this bounds a document that nests such groups in each other.
 constexpr std::int32_t kMostSteps = 1 << 22;
 
-enum class NodeKind : std::uint8_t { Root, Layer, Group, EmptyGroup };
+enum class NodeKind : std::uint8_t { Root, Layer, Adjustment, Group, EmptyGroup };
 
 struct Node {
     NodeKind kind;
@@ -82,6 +83,7 @@ private:
     bool Base(std::int32_t node) noexcept;
     bool Member(std::int32_t node) noexcept;
     bool UnboundMember(std::int32_t node, std::int32_t base) noexcept;
+    bool Adjustment(std::int32_t node, std::int32_t base) noexcept;
 
     const DocumentState& document_;
     CompositionPlan& plan_;
@@ -141,7 +143,7 @@ void Planner::BuildTree() noexcept {
                 Append(open, group);
             }
         } else {
-            Append(open, NewNode(NodeKind::Layer, i, open));
+            Append(open, NewNode(IsAdjustment(document_.layers[i]) ? NodeKind::Adjustment : NodeKind::Layer, i, open));
         }
     }
     while (open != 0) {
@@ -217,6 +219,12 @@ bool Planner::Emit(const CompositionStep& step) noexcept {
 // One shown item of a level whose knockouts start from `start`; its clipped members go with it.
 bool Planner::Item(std::int32_t node, std::int32_t start) noexcept {
     if (!Shown(node) || DrawsNothing(node)) return true;  // a base that draws nothing takes its members along
+    if (nodes_[node].kind == NodeKind::Adjustment) {
+        // An adjustment layer has no canvas for what is clipped to it: it draws, then they draw onto the
+        // composite within its mask and opacity, also where it is passed over.
+        return Adjustment(node, -1) && (!HasShownMembers(node) ||
+                                        Push(Task{TaskKind::UnboundMembers, nodes_[node].firstClipped, node, 0, {}}));
+    }
     if (HasShownMembers(node)) return Base(node);
     if (nodes_[node].kind == NodeKind::Layer) {
         const bool knockout = Record(node).knockout != 0;
@@ -261,6 +269,7 @@ bool Planner::Base(std::int32_t node) noexcept {
 // A member clipped to a clipping canvas: a layer, or a group drawn onto transparent as one layer.
 bool Planner::Member(std::int32_t node) noexcept {
     if (!Shown(node) || DrawsNothing(node)) return true;
+    if (nodes_[node].kind == NodeKind::Adjustment) return Adjustment(node, -1);
     if (nodes_[node].kind == NodeKind::Layer) {
         const LayerRecord& layer = Record(node);
         return Emit(CompositionStep{StepKind::ClipLayer, BlendModeOfKey(layer.blendModeKey), 0, nodes_[node].record,
@@ -271,10 +280,20 @@ bool Planner::Member(std::int32_t node) noexcept {
            PushItems(node, kTransparentStart);
 }
 
-// A member clipped to a layer whose "Lclb" is 0: drawn onto the composite, limited by the base.
+// An adjustment layer's own step, when it is applied; `base` limits it when it is clipped to one.
+bool Planner::Adjustment(std::int32_t node, std::int32_t base) noexcept {
+    const LayerRecord& layer = Record(node);
+    if (!AppliesAdjustment(layer)) return true;
+    return Emit(CompositionStep{StepKind::DrawAdjustment, BlendModeOfKey(layer.blendModeKey), 0, nodes_[node].record,
+                                kNoKnockout, base});
+}
+
+// A member clipped to a layer whose "Lclb" is 0, or to an adjustment layer: drawn onto the composite,
+// limited by the base.
 bool Planner::UnboundMember(std::int32_t node, std::int32_t base) noexcept {
     if (!Shown(node) || DrawsNothing(node)) return true;
     const std::int32_t baseRecord = nodes_[base].record;
+    if (nodes_[node].kind == NodeKind::Adjustment) return Adjustment(node, baseRecord);
     if (nodes_[node].kind == NodeKind::Layer) {
         return Emit(CompositionStep{StepKind::DrawLayer, BlendModeOfKey(Record(node).blendModeKey), 0,
                                     nodes_[node].record, kNoKnockout, baseRecord});
@@ -329,6 +348,13 @@ ColourModel DocumentColourModel(const DocumentState& document) noexcept {
     if (document.colorMode == kColorModeRGB) return ColourModel::Rgb;
     if (document.colorMode == kColorModeCMYK) return ColourModel::Cmyk;
     return ColourModel::Grey;
+}
+
+bool IsAdjustment(const LayerRecord& layer) noexcept { return layer.adjustmentKind != 0; }
+
+bool AppliesAdjustment(const LayerRecord& layer) noexcept {
+    return IsAdjustment(layer) &&
+           StatusOfCase(static_cast<AdjustmentCase>(layer.adjustmentCase)) != AdjustmentStatus::PassedOver;
 }
 
 bool DrawsPixels(const DocumentState& document, const LayerRecord& layer) noexcept {

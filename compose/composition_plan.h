@@ -23,6 +23,7 @@ enum class StepKind : std::uint8_t {
     PassThroughBase,  // from the canvases before, after and as if isolated of a pass-through group, its
                       // clipping canvas, in place of the last two
     ClipLayer,        // a clipped layer onto the clipping canvas, its alpha kept
+    DrawAdjustment,   // an adjustment layer's function of the top canvas drawn onto it, its alpha kept
     PopClippedGroup,  // the top canvas, a clipped group's layers, onto the clipping canvas below, alpha kept
     PopBase,          // the clipping canvas drawn onto the one below
 };
@@ -41,7 +42,8 @@ struct CompositionStep {
     std::int32_t record;   // the layer or group; -1 for a group that no record closes
     std::int32_t start;    // DrawLayer: with knockout, the canvas its group started from (kTransparentStart
                            // for a transparent one); kNoKnockout without
-    std::int32_t base;     // DrawLayer, PopGroup: what is clipped to a layer with "Lclb" 0 names that layer; -1
+    std::int32_t base;     // DrawLayer, DrawAdjustment, PopGroup: what is clipped to a layer with "Lclb" 0, or to
+                           // an adjustment layer, names that layer, which limits what it draws; -1
 };
 
 struct CompositionPlan {
@@ -57,6 +59,10 @@ void ReleasePlan(const DocumentState& document, CompositionPlan* plan) noexcept;
 
 // Whether a layer draws pixels at all: a rectangle that is not empty and every colour channel stored.
 bool DrawsPixels(const DocumentState& document, const LayerRecord& layer) noexcept;
+
+// Whether a record is an adjustment layer, and whether its adjustment is applied (not passed over).
+bool IsAdjustment(const LayerRecord& layer) noexcept;
+bool AppliesAdjustment(const LayerRecord& layer) noexcept;
 
 // The colour channels of the document's colour model, and the model.
 ColourModel DocumentColourModel(const DocumentState& document) noexcept;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "compose/adjustment_tables.h"
 #include "compose/band_channels.h"
 #include "compose/composition_plan.h"
 #include "compose/record_sources.h"
@@ -69,6 +70,7 @@ private:
         Planes colour{};           // a row of source colours
         double* coverage = nullptr;
         double* values = nullptr;  // a row of further values: masks, k, a base's coverage
+        std::uint16_t* levels = nullptr;  // a row of the canvas's levels, interleaved, for adjustments
         std::uint8_t* dropped = nullptr;  // zip rows inflated and not placed
         std::uint8_t* output = nullptr;   // a row of the composite as stored
         RowScratch scratch{};
@@ -110,7 +112,10 @@ private:
     void SourceColours(Worker& worker, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
     // Its coverage there: shape x mask, times a base's shape x mask x opacity when `base` is one.
     void LayerCoverage(Worker& worker, const RecordSource& source, std::int32_t y, std::int32_t x0,
-                       std::int32_t x1, std::int32_t base) noexcept;
+                       std::int32_t x1) noexcept;
+    // Multiplies worker.coverage by what limits a layer clipped to `base` (none when -1).
+    void LimitByBase(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
+    void DrawAdjustment(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
     // A base's shape x mask x opacity on row y, columns x0 to x1, into worker.values.
     void BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
     // Multiplies worker.coverage by the layer's blend-if weights of `source` over `backdrop`.
@@ -186,7 +191,8 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours +
                                  3 * width * colours + width * (colours + 1) + width * colours + 2 * width;
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
-                                   2 * kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) + 64;
+                                   2 * kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) +
+                                   (width * (colours + 1) * 2 + 8) + 64;
     if (perWorker > kLargestSize) return kZelErr_NoMemory;
     workers = static_cast<int>(std::clamp<std::int64_t>(kWorkspaceBudget / perWorker, 1, workers));
     if (memory_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(perWorker * workers)) != kZelOk) {
@@ -221,6 +227,7 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
         worker.scratch.folded = Planes{doublesOf(width * colours), width};
         worker.scratch.sourceAlpha = doublesOf(width);
         worker.scratch.resultAlpha = doublesOf(width);
+        worker.levels = reinterpret_cast<std::uint16_t*>(take(width * (colours + 1) * 2));
         worker.dropped = take(rowBuffer);
         worker.output = take(rowBuffer);
     }
@@ -350,6 +357,12 @@ void Compositor::BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, s
     const LayerRecord& layer = document_.layers[base];
     const RecordSource& source = sources_.Of(base);
     const std::int32_t pixels = x1 - x0;
+    const double opacity = layer.opacity / 255.0;
+    if (IsAdjustment(layer)) {  // no shape: its mask and opacity
+        MaskValues(source.mask, worker.slots[kBaseMaskSlot], y, x0, x1, scale_, worker.values);
+        for (std::int32_t p = 0; p < pixels; ++p) worker.values[p] = worker.values[p] * opacity;
+        return;
+    }
     double* const shape = worker.samples[kBaseAlphaSlot];
     for (std::int32_t p = 0; p < pixels; ++p) shape[p] = 0;
     if (y >= layer.top && y < layer.bottom) {
@@ -361,12 +374,11 @@ void Compositor::BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, s
         }
     }
     MaskValues(source.mask, worker.slots[kBaseMaskSlot], y, x0, x1, scale_, worker.values);
-    const double opacity = layer.opacity / 255.0;
     for (std::int32_t p = 0; p < pixels; ++p) worker.values[p] = shape[p] * worker.values[p] * opacity;
 }
 
 void Compositor::LayerCoverage(Worker& worker, const RecordSource& source, std::int32_t y, std::int32_t x0,
-                               std::int32_t x1, std::int32_t base) noexcept {
+                               std::int32_t x1) noexcept {
     const std::int32_t pixels = x1 - x0;
     // Where a factor is missing it is 1, and leaving it out changes no bit.
     if (worker.slots[kAlphaSlot].Covers(y)) {
@@ -378,9 +390,13 @@ void Compositor::LayerCoverage(Worker& worker, const RecordSource& source, std::
         MaskValues(source.mask, worker.slots[kMaskSlot], y, x0, x1, scale_, worker.values);
         for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
     }
+}
+
+void Compositor::LimitByBase(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0,
+                             std::int32_t x1) noexcept {
     if (base < 0) return;
     BaseFactor(worker, base, y, x0, x1);
-    for (std::int32_t p = 0; p < pixels; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
+    for (std::int32_t p = 0; p < x1 - x0; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
 }
 
 void Compositor::WeighBlendIf(Worker& worker, const LayerRecord& layer, Planes source, Planes backdrop,
@@ -418,7 +434,7 @@ void Compositor::DrawLayer(Worker& worker, std::int32_t band, const CompositionS
     for (std::int32_t y = std::max(first, layer.top); y < std::min(bands_.End(band), layer.bottom); ++y) {
         const std::int32_t row = y - first;
         SourceColours(worker, y, x0, x1);
-        LayerCoverage(worker, source, y, x0, x1, step.base);
+        LayerCoverage(worker, source, y, x0, x1);
         const Planes canvas = CanvasRow(worker, target, row).From(x0);
         if (step.start != kNoKnockout) {
             const Planes start = step.start == kTransparentStart ? Planes{} : CanvasRow(worker, step.start, row).From(x0);
@@ -427,11 +443,40 @@ void Compositor::DrawLayer(Worker& worker, std::int32_t band, const CompositionS
             continue;
         }
         if (source.blendIf) WeighBlendIf(worker, layer, worker.colour, canvas, x1 - x0);
+        LimitByBase(worker, step.base, y, x0, x1);
         if (alphaKept) {
             DrawAlphaKept(format_, drawing, worker.colour, worker.coverage, canvas, x1 - x0, worker.scratch);
         } else {
             DrawOnto(format_, drawing, worker.colour, worker.coverage, canvas, x1 - x0, worker.scratch);
         }
+    }
+}
+
+// Cs = f(Cb) of the top canvas's own colour, drawn back onto it with its alpha kept, within the layer's mask
+// (and what limits it when clipped), opacity and fill.
+void Compositor::DrawAdjustment(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+    const LayerRecord& layer = document_.layers[step.record];
+    const RecordSource& source = sources_.Of(step.record);
+    const AdjustmentFunction& function = sources_.Function(source.adjustment);
+    const Drawing drawing{step.mode, layer.opacity / 255.0, layer.fill / 255.0, false};
+    const int colours = format_.colours;
+    const int stride = colours + 1;
+    const std::int32_t first = bands_.First(band);
+    for (std::int32_t y = first; y < bands_.End(band); ++y) {
+        const Planes canvas = CanvasRow(worker, worker.depth - 1, y - first);
+        // The function reads the backdrop's levels: its colour at the nearest level of the grid.
+        for (int c = 0; c <= colours; ++c) {
+            for (std::int32_t x = 0; x < width_; ++x) {
+                worker.levels[x * stride + c] = static_cast<std::uint16_t>(format_.Level(canvas[c][x]));
+            }
+        }
+        function.Apply(worker.levels, worker.scratch.source, width_);
+        for (int c = 0; c < colours; ++c) {
+            for (std::int32_t x = 0; x < width_; ++x) worker.colour[c][x] = worker.scratch.source[x * colours + c];
+        }
+        MaskValues(source.mask, worker.slots[kMaskSlot], y, 0, width_, scale_, worker.coverage);
+        LimitByBase(worker, step.base, y, 0, width_);
+        DrawAlphaKept(format_, drawing, worker.colour, worker.coverage, canvas, width_, worker.scratch);
     }
 }
 
@@ -450,7 +495,7 @@ void Compositor::PushBase(Worker& worker, std::int32_t band, const CompositionSt
     const int colours = format_.colours;
     for (std::int32_t y = std::max(first, layer.top); y < std::min(bands_.End(band), layer.bottom); ++y) {
         SourceColours(worker, y, x0, x1);
-        LayerCoverage(worker, source, y, x0, x1, -1);
+        LayerCoverage(worker, source, y, x0, x1);
         const Planes row = CanvasRow(worker, canvasIndex, y - first).From(x0);
         for (std::int32_t p = 0; p < x1 - x0; ++p) {
             for (int c = 0; c < colours; ++c) row[c][p] = worker.colour[c][p];
@@ -490,10 +535,7 @@ void Compositor::PopCanvas(Worker& worker, std::int32_t band, const CompositionS
         const Planes backdrop = CanvasRow(worker, below, row);
         const double* const alpha = source[colours];
         for (std::int32_t p = 0; p < width_; ++p) worker.coverage[p] = mask != nullptr ? alpha[p] * mask[p] : alpha[p];
-        if (step.base >= 0) {
-            BaseFactor(worker, step.base, first + row, 0, width_);
-            for (std::int32_t p = 0; p < width_; ++p) worker.coverage[p] = worker.coverage[p] * worker.values[p];
-        }
+        LimitByBase(worker, step.base, first + row, 0, width_);
         if (blendIf) WeighBlendIf(worker, *record, source, backdrop, width_);
         if (alphaKept) {
             DrawAlphaKept(format_, drawing, source, worker.coverage, backdrop, width_, worker.scratch);
@@ -545,6 +587,7 @@ void Compositor::Execute(Worker& worker, std::int32_t band, const CompositionSte
     switch (step.kind) {
         case StepKind::DrawLayer:
         case StepKind::ClipLayer: DrawLayer(worker, band, step); break;
+        case StepKind::DrawAdjustment: DrawAdjustment(worker, band, step); break;
         case StepKind::PushTransparent:
             std::memset(worker.canvases[worker.depth++], 0, bytes);
             break;

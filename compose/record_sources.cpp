@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "compose/adjustment_source.h"
 #include "rows/decode_limits.h"
 #include "rows/scanline.h"
 
@@ -16,6 +17,10 @@ constexpr std::int32_t kMostChannelsPerRecord = 6;  // four colours, transparenc
 constexpr std::uint8_t kMaskDisabled = 2;
 constexpr std::uint8_t kMaskInverted = 4;
 constexpr std::uint8_t kMaskFromOtherData = 8;
+// What the steps read of a record.
+constexpr std::uint8_t kReadsMask = 1;
+constexpr std::uint8_t kReadsPixels = 2;
+constexpr std::uint8_t kAdjusts = 4;
 
 // The entry of the record's channel with this id among those it stores, the last of them as in the layer
 // import, where a later channel overwrites an earlier one; -1 when none.
@@ -62,7 +67,8 @@ ChannelRun RunOf(const ChannelSource& channel, const Bands& bands, std::int32_t 
 
 RecordSources::~RecordSources() {
     if (document_.allocator == nullptr) return;
-    for (void* block : {static_cast<void*>(records_), static_cast<void*>(channels_), static_cast<void*>(offsets_)}) {
+    for (void* block : {static_cast<void*>(records_), static_cast<void*>(channels_), static_cast<void*>(offsets_),
+                        static_cast<void*>(functions_)}) {
         if (block != nullptr) document_.allocator->Free(block);
     }
 }
@@ -190,6 +196,51 @@ ZelResult RecordSources::LocateEach(DocumentState& document, const Bands& bands,
     return kZelOk;
 }
 
+ZelResult RecordSources::BuildAdjustments(DocumentState& document, const std::uint8_t* marked) noexcept {
+    std::int32_t count = 0;
+    std::uint32_t largestSource = 1;
+    for (std::int32_t r = 0; r < document.layerCount; ++r) {
+        if ((marked[r] & kAdjusts) == 0) continue;
+        ++count;
+        largestSource = std::max(largestSource, AdjustmentSourceBytes(document, document.layers[r]));
+    }
+    if (count == 0) return kZelOk;
+    functions_ = static_cast<AdjustmentFunction*>(Allocate(std::int64_t{count} * sizeof(AdjustmentFunction)));
+    auto* const settings = static_cast<AdjustmentSettings*>(Allocate(sizeof(AdjustmentSettings)));
+    auto* const buffer = static_cast<std::uint8_t*>(Allocate(largestSource));
+    auto cleanUp = [&](ZelResult result) {
+        if (settings != nullptr) document.allocator->Free(settings);
+        if (buffer != nullptr) document.allocator->Free(buffer);
+        return result;
+    };
+    if (functions_ == nullptr || settings == nullptr || buffer == nullptr) return cleanUp(kZelErr_NoMemory);
+    // The tables' bytes first, then the tables in one block: each layer's blocks are read twice.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::int64_t bytes = 0;
+        std::int32_t function = 0;
+        for (std::int32_t r = 0; r < document.layerCount; ++r) {
+            if ((marked[r] & kAdjusts) == 0) continue;
+            const ZelResult read = ReadAdjustmentSource(document, document.layers[r], buffer, largestSource, settings);
+            if (read != kZelOk) return cleanUp(read);
+            const auto tableBytes = static_cast<std::int64_t>((AdjustmentFunction::TableBytes(*settings) + 7) / 8 * 8);
+            if (pass == 1) {
+                AdjustmentFunction* const built = new (functions_ + function) AdjustmentFunction;
+                if (!built->Build(*settings, tables_.Bytes() + bytes, static_cast<std::size_t>(tableBytes))) {
+                    return cleanUp(kZelErr_NoMemory);
+                }
+                records_[r].adjustment = function;
+            }
+            bytes += tableBytes;
+            ++function;
+        }
+        if (pass == 0 && (bytes > kLargestSize ||
+                          tables_.Obtain(document.memoryBlocks, static_cast<std::int32_t>(std::max<std::int64_t>(bytes, 8))) != kZelOk)) {
+            return cleanUp(kZelErr_NoMemory);
+        }
+    }
+    return cleanUp(kZelOk);
+}
+
 ZelResult RecordSources::Locate(DocumentState& document, const CompositionPlan& plan, const Bands& bands) noexcept {
     const std::int32_t records = document.layerCount;
     records_ = static_cast<RecordSource*>(Allocate(std::int64_t{std::max(records, 1)} * sizeof(RecordSource)));
@@ -206,15 +257,17 @@ ZelResult RecordSources::Locate(DocumentState& document, const CompositionPlan& 
         const CompositionStep& step = plan.steps[s];
         const bool pixels = step.kind == StepKind::DrawLayer || step.kind == StepKind::PushBase ||
                             step.kind == StepKind::ClipLayer;
-        if (step.record >= 0) marked[step.record] |= pixels ? 2 : 1;
-        if (step.base >= 0) marked[step.base] |= 2;
+        if (step.record >= 0) marked[step.record] |= pixels ? kReadsPixels : kReadsMask;
+        if (step.kind == StepKind::DrawAdjustment) marked[step.record] |= kAdjusts;
+        // A layer limits what is clipped to it by its shape; an adjustment layer by its mask alone.
+        if (step.base >= 0) marked[step.base] |= IsAdjustment(document.layers[step.base]) ? kReadsMask : kReadsPixels;
     }
     const int colours = ColourChannels(DocumentColourModel(document));
     for (std::int32_t r = 0; r < records; ++r) {
         if (marked[r] == 0) continue;
         const LayerRecord& layer = document.layers[r];
         RecordSource& source = records_[r];
-        if ((marked[r] & 2) != 0) {
+        if ((marked[r] & kReadsPixels) != 0) {
             std::int32_t width = 0;
             std::int32_t height = 0;
             if (!LayerExtent(layer.left, layer.right, &width) || !LayerExtent(layer.top, layer.bottom, &height)) {
@@ -227,8 +280,9 @@ ZelResult RecordSources::Locate(DocumentState& document, const CompositionPlan& 
         }
         ChooseMask(r);
     }
+    ZelResult result = tooLarge_ ? kZelErr_NoMemory : BuildAdjustments(document, marked);
     document.allocator->Free(marked);
-    return tooLarge_ ? kZelErr_NoMemory : LocateChannels(document, bands);
+    return result != kZelOk ? result : LocateChannels(document, bands);
 }
 
 }  // namespace imbrel

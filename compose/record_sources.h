@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "compose/adjustment_tables.h"
 #include "compose/composition_plan.h"
+#include "document/locked_block.h"
 #include "document/document_state.h"
 #include "rows/located_rows.h"
 
@@ -70,6 +72,7 @@ struct RecordSource {
     std::int32_t alpha = -1;  // its transparency channel; -1: opaque inside its bounds
     MaskSource mask;
     bool blendIf = false;     // its blending ranges weigh anything below 1
+    std::int32_t adjustment = -1;  // an adjustment layer's function among the sources' functions
 };
 
 class RecordSources {
@@ -84,6 +87,7 @@ public:
 
     const RecordSource& Of(std::int32_t record) const noexcept { return records_[record]; }
     const ChannelSource& Channel(std::int32_t channel) const noexcept { return channels_[channel]; }
+    const AdjustmentFunction& Function(std::int32_t adjustment) const noexcept { return functions_[adjustment]; }
     std::int32_t ChannelCount() const noexcept { return channelCount_; }
     std::int32_t ZipCount() const noexcept { return zipCount_; }
     // The most bytes a band's run of any one channel takes, and the widest row's buffer.
@@ -97,6 +101,9 @@ private:
     void ChooseMask(std::int32_t record) noexcept;
     ZelResult LocateChannels(DocumentState& document, const Bands& bands) noexcept;
     ZelResult LocateEach(DocumentState& document, const Bands& bands, std::int32_t* breaks) noexcept;
+    // The functions of the adjustment layers the plan draws (`marked` says which), their tables built
+    // in one block, on the calling thread from the blocks read again.
+    ZelResult BuildAdjustments(DocumentState& document, const std::uint8_t* marked) noexcept;
 
     const DocumentState& document_;
     RecordSource* records_ = nullptr;
@@ -104,6 +111,8 @@ private:
     std::int32_t channelCount_ = 0;
     std::int32_t channelCapacity_ = 0;
     std::int64_t* offsets_ = nullptr;
+    AdjustmentFunction* functions_ = nullptr;
+    HeldBlock tables_;
     std::int32_t zipCount_ = 0;
     std::int64_t largestRun_ = 0;
     std::int64_t largestRowBuffer_ = 0;

@@ -11,10 +11,9 @@ bool FoldsColour(const Drawing& drawing) noexcept {
     return drawing.layerFill && drawing.fill < 1 && FoldsFill(drawing.mode);
 }
 
-// The source's alpha factor: a special mode's layer fill went into its colour instead.
-double AlphaFactor(const Drawing& drawing) noexcept {
-    return FoldsColour(drawing) ? drawing.opacity : drawing.opacity * drawing.fill;
-}
+// The fill that multiplies the source's alpha, after its opacity: a special mode's layer fill went into its
+// colour instead.
+double AlphaFill(const Drawing& drawing) noexcept { return FoldsColour(drawing) ? 1.0 : drawing.fill; }
 
 double HardMixFill(const Drawing& drawing) noexcept { return FoldsColour(drawing) ? drawing.fill : 1.0; }
 
@@ -51,10 +50,11 @@ Planes Blend(const RowFormat& format, const Drawing& drawing, Planes backdrop, P
 
 // The source over the backdrop: every pixel worked out, those the source does not reach kept as they were,
 // so that the channels' spans run on vectors.
-void DrawPixels(const RowFormat& format, double factor, Planes source, Planes blended, const double* coverage,
+void DrawPixels(const RowFormat& format, const Drawing& drawing, Planes source, Planes blended, const double* coverage,
                 Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
     double* const alpha = canvas[format.colours];
-    SourceOverAlphas(coverage, factor, alpha, scratch.sourceAlpha, scratch.resultAlpha, pixels);
+    SourceOverAlphas(coverage, drawing.opacity, AlphaFill(drawing), alpha, scratch.sourceAlpha, scratch.resultAlpha,
+                     pixels);
     for (int c = 0; c < format.colours; ++c) {
         SourceOverColour({scratch.sourceAlpha, scratch.resultAlpha, alpha, source[c], blended[c], canvas[c], pixels,
                           format.top});
@@ -68,7 +68,7 @@ void DrawOnto(const RowFormat& format, const Drawing& drawing, Planes source, co
               std::int32_t pixels, const RowScratch& scratch) noexcept {
     const Planes cs = BlendedSource(format, drawing, source, pixels, scratch);
     const Planes blended = Blend(format, drawing, canvas, cs, pixels, scratch);
-    DrawPixels(format, AlphaFactor(drawing), cs, blended, coverage, canvas, pixels, scratch);
+    DrawPixels(format, drawing, cs, blended, coverage, canvas, pixels, scratch);
 }
 
 void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
@@ -76,12 +76,13 @@ void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes sourc
     const int colours = format.colours;
     const Planes cs = BlendedSource(format, drawing, source, pixels, scratch);
     const Planes blended = Blend(format, drawing, canvas, cs, pixels, scratch);
-    const double factor = AlphaFactor(drawing);
+    const double fill = AlphaFill(drawing);
     double* const alpha = canvas[colours];
     for (std::int32_t p = 0; p < pixels; ++p) {
-        const double as = coverage[p] * factor;
-        if (as == 0) continue;
+        const double as = coverage[p] * drawing.opacity * fill;
         const double ac = alpha[p];
+        // Where the canvas is transparent its colour cannot be seen, and stays as it was.
+        if (as == 0 || ac == 0) continue;
         for (int c = 0; c < colours; ++c) {
             double& colour = canvas[c][p];
             const double mix = (1 - ac) * cs[c][p] + ac * blended[c][p];
@@ -108,7 +109,7 @@ void DrawKnockout(const RowFormat& format, const Drawing& drawing, Planes source
     Interleave(format, cs, scratch.source, pixels);
     BlendSpan(drawing.mode, format.model, scratch.backdrop, scratch.source, scratch.blended, pixels,
               HardMixFill(drawing), format.top);
-    const double as = AlphaFactor(drawing);
+    const double as = drawing.opacity * AlphaFill(drawing);
     double* const alpha = canvas[colours];
     for (std::int32_t p = 0; p < pixels; ++p) {
         const double a = coverage[p];

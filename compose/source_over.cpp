@@ -67,26 +67,29 @@ __attribute__((target("avx"))) std::int32_t ColourQuads(const SourceOverSpan& s)
     return p;
 }
 
-std::int32_t AlphaPairs(const double* coverage, double factor, const double* backdrop, double* source, double* result,
-                        std::int32_t pixels) noexcept {
+std::int32_t AlphaPairs(const double* coverage, double opacity, double fill, const double* backdrop, double* source,
+                        double* result, std::int32_t pixels) noexcept {
     const __m128d one = _mm_set1_pd(1);
-    const __m128d times = _mm_set1_pd(factor);
+    const __m128d o = _mm_set1_pd(opacity);
+    const __m128d f = _mm_set1_pd(fill);
     std::int32_t p = 0;
     for (; p + 2 <= pixels; p += 2) {
-        const __m128d as = _mm_mul_pd(_mm_loadu_pd(coverage + p), times);
+        const __m128d as = _mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(coverage + p), o), f);
         _mm_storeu_pd(source + p, as);
         _mm_storeu_pd(result + p, _mm_add_pd(as, _mm_mul_pd(_mm_loadu_pd(backdrop + p), _mm_sub_pd(one, as))));
     }
     return p;
 }
 
-__attribute__((target("avx"))) std::int32_t AlphaQuads(const double* coverage, double factor, const double* backdrop,
-                                                        double* source, double* result, std::int32_t pixels) noexcept {
+__attribute__((target("avx"))) std::int32_t AlphaQuads(const double* coverage, double opacity, double fill,
+                                                        const double* backdrop, double* source, double* result,
+                                                        std::int32_t pixels) noexcept {
     const __m256d one = _mm256_set1_pd(1);
-    const __m256d times = _mm256_set1_pd(factor);
+    const __m256d o = _mm256_set1_pd(opacity);
+    const __m256d f = _mm256_set1_pd(fill);
     std::int32_t p = 0;
     for (; p + 4 <= pixels; p += 4) {
-        const __m256d as = _mm256_mul_pd(_mm256_loadu_pd(coverage + p), times);
+        const __m256d as = _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(coverage + p), o), f);
         _mm256_storeu_pd(source + p, as);
         _mm256_storeu_pd(result + p,
                          _mm256_add_pd(as, _mm256_mul_pd(_mm256_loadu_pd(backdrop + p), _mm256_sub_pd(one, as))));
@@ -145,13 +148,13 @@ void SourceOverColour(const SourceOverSpan& span, Lanes lanes) noexcept {
     for (; p < span.pixels; ++p) span.colour[p] = OneColour(span, p);
 }
 
-void SourceOverAlphas(const double* coverage, double factor, const double* backdropAlpha, double* sourceAlpha,
-                      double* resultAlpha, std::int32_t pixels, Lanes lanes) noexcept {
+void SourceOverAlphas(const double* coverage, double opacity, double fill, const double* backdropAlpha,
+                      double* sourceAlpha, double* resultAlpha, std::int32_t pixels, Lanes lanes) noexcept {
     std::int32_t p = 0;
-    if (Pairs(lanes)) p = AlphaPairs(coverage, factor, backdropAlpha, sourceAlpha, resultAlpha, pixels);
-    if (Quads(lanes)) p = AlphaQuads(coverage, factor, backdropAlpha, sourceAlpha, resultAlpha, pixels);
+    if (Pairs(lanes)) p = AlphaPairs(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
+    if (Quads(lanes)) p = AlphaQuads(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
     for (; p < pixels; ++p) {
-        sourceAlpha[p] = coverage[p] * factor;
+        sourceAlpha[p] = coverage[p] * opacity * fill;
         resultAlpha[p] = sourceAlpha[p] + backdropAlpha[p] * (1 - sourceAlpha[p]);
     }
 }

@@ -26,9 +26,9 @@ struct SourceOverSpan {
 // where it is. The same bits whatever the lanes, as every operation is done in the same order.
 void SourceOverColour(const SourceOverSpan& span, Lanes lanes = Lanes::Widest) noexcept;
 
-// αs = coverage x factor and αr = αs + αb (1 - αs), for every pixel.
-void SourceOverAlphas(const double* coverage, double factor, const double* backdropAlpha, double* sourceAlpha,
-                      double* resultAlpha, std::int32_t pixels, Lanes lanes = Lanes::Widest) noexcept;
+// αs = coverage x opacity x fill and αr = αs + αb (1 - αs), for every pixel.
+void SourceOverAlphas(const double* coverage, double opacity, double fill, const double* backdropAlpha,
+                      double* sourceAlpha, double* resultAlpha, std::int32_t pixels, Lanes lanes = Lanes::Widest) noexcept;
 
 // The backdrop's alpha becomes αr on the grid where αs is not 0.
 void SourceOverAlphaOnGrid(const double* sourceAlpha, const double* resultAlpha, double* alpha, std::int32_t pixels,

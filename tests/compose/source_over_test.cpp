@@ -39,16 +39,17 @@ TEST(SourceOverTest, EveryLaneCountGivesTheBitsOfOnePixelAtATime) {
             imbrel::SourceOverColour({as.data(), ar.data(), ab.data(), cs.data(), b.data(), colour.data(), pixels, 255}, lanes);
             EXPECT_TRUE(n == 0 || std::memcmp(colour.data(), expected.data(), n * sizeof(double)) == 0) << "lanes " << int(lanes);
         }
-        // The alphas of a coverage of `cs` times 0.7 over `ab`, and the backdrop's alpha put on the grid.
+        // The alphas of a coverage of `cs` with opacity 0.7 and fill 0.3 over `ab`, and the backdrop's alpha put
+        // on the grid.
         std::vector<double> sourceAlpha(n), resultAlpha(n), expectedSource(n), expectedResult(n);
         std::vector<double> expectedAlpha = ab;
         for (std::size_t p = 0; p < n; ++p) {
-            expectedSource[p] = cs[p] * 0.7;
+            expectedSource[p] = cs[p] * 0.7 * 0.3;
             expectedResult[p] = expectedSource[p] + ab[p] * (1 - expectedSource[p]);
             if (expectedSource[p] != 0) expectedAlpha[p] = imbrel::OnGrid(expectedResult[p], 65535);
         }
         for (const imbrel::Lanes lanes : {imbrel::Lanes::One, imbrel::Lanes::Two, imbrel::Lanes::Widest}) {
-            imbrel::SourceOverAlphas(cs.data(), 0.7, ab.data(), sourceAlpha.data(), resultAlpha.data(), pixels, lanes);
+            imbrel::SourceOverAlphas(cs.data(), 0.7, 0.3, ab.data(), sourceAlpha.data(), resultAlpha.data(), pixels, lanes);
             std::vector<double> alpha = ab;
             imbrel::SourceOverAlphaOnGrid(sourceAlpha.data(), resultAlpha.data(), alpha.data(), pixels, 65535, lanes);
             EXPECT_TRUE(sourceAlpha == expectedSource && resultAlpha == expectedResult) << "lanes " << int(lanes);
