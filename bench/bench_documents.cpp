@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+#include "tests/support/adjustment_blocks.h"
 
 namespace bench {
 namespace {
@@ -142,7 +145,9 @@ Bytes Rgb16ZipLayer() {
     return doc.bytes();
 }
 
-Bytes StackedLayers(std::int32_t layers) {
+namespace {
+
+docwriter::Document Stack(std::int32_t layers) {
     docwriter::Document doc = docwriter::Rgb8(kStackColumns, kStackRows);
     doc.versionInfo(false);
     const docwriter::Rect whole{0, 0, static_cast<std::int32_t>(kStackRows), static_cast<std::int32_t>(kStackColumns)};
@@ -155,6 +160,32 @@ Bytes StackedLayers(std::int32_t layers) {
                           docwriter::Packed);
         }
     }
+    return doc;
+}
+
+}  // namespace
+
+Bytes StackedLayers(std::int32_t layers) { return Stack(layers).bytes(); }
+
+Bytes AdjustedLayers(std::int32_t layers) {
+    docwriter::Document doc = Stack(layers);
+    docwriter::CurvesBlock curves;
+    docwriter::PointList master;
+    master.channel = 0;
+    master.points = {{0, 0}, {150, 100}, {255, 255}};
+    docwriter::PointList red;
+    red.channel = 1;
+    red.points = {{20, 0}, {255, 230}};
+    curves.lists = {master, red};
+    docwriter::LevelsBlock levels;
+    levels.records[0] = {10, 240, 0, 255, 90};
+    docwriter::ExposureBlock exposure;
+    exposure.exposure = 0.4f;
+    docwriter::HueBlock hue;
+    hue.hue = 40;
+    const std::pair<const char*, Bytes> blocks[] = {
+        {"Acrv", curves.data()}, {"Alev", levels.data()}, {"Aexp", exposure.data()}, {"Ahue", hue.data()}};
+    for (const auto& [key, data] : blocks) doc.addLayer({0, 0, 0, 0}).name(key).block(key, data);
     return doc.bytes();
 }
 

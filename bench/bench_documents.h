@@ -31,6 +31,9 @@ docwriter::Bytes Rgb16ZipLayer();
 inline constexpr std::uint32_t kStackColumns = 3000;
 inline constexpr std::uint32_t kStackRows = 2000;
 docwriter::Bytes StackedLayers(std::int32_t layers);
+// The same with `layers` layers over the opaque one and then four adjustment layers over them: curves,
+// levels, exposure and hue.
+docwriter::Bytes AdjustedLayers(std::int32_t layers);
 // `count` small RGB layers with transparency, names and blending ranges over a small composite.
 docwriter::Bytes ManySmallLayers(std::int32_t count);
 

@@ -120,6 +120,42 @@ void ComposeAgainstLayers(benchmark::State& state, std::int32_t layers, bool one
     state.counters["x_layers"] = composeSeconds / layerSeconds;
 }
 
+// The composite of a stack with adjustment layers over it against the composite of the same stack
+// without them: what drawing the adjustments costs.
+void AdjustmentsAgainstStack(benchmark::State& state, std::int32_t layers, bool oneProcessor) {
+    std::optional<OnOneProcessor> pinned;
+    if (oneProcessor) pinned.emplace();
+    ImportSession adjusted;
+    ImportSession plain;
+    DiscardingSink adjustedSink(adjusted.Host());
+    DiscardingSink plainSink(plain.Host());
+    if (adjusted.SetDocument(AdjustedLayers(layers)) != 0 || plain.SetDocument(StackedLayers(layers)) != 0) {
+        state.SkipWithError("the documents cannot be opened");
+        return;
+    }
+    double adjustedSeconds = 0;
+    double plainSeconds = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        if (adjusted.SelectComposite() != 0 || adjusted.Import(adjustedSink) != 0) {
+            state.SkipWithError("the adjusted composite failed");
+            return;
+        }
+        const double composed = SecondsSince(start);
+        start = Clock::now();
+        if (plain.SelectComposite() != 0 || plain.Import(plainSink) != 0) {
+            state.SkipWithError("the plain composite failed");
+            return;
+        }
+        plainSeconds += SecondsSince(start);
+        adjustedSeconds += composed;
+        state.SetIterationTime(composed);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
+    state.counters["x_plain"] = adjustedSeconds / plainSeconds;
+}
+
 // Parsing the head of a document of many layers and building every layer's dictionary. The host
 // keeps every bag it made, so it is started afresh now and then, outside the clock.
 void ParseHead(benchmark::State& state, std::int32_t layers) {
@@ -197,6 +233,10 @@ void RegisterAll() {
     for (const bool oneProcessor : {false, true}) {
         benchmark::RegisterBenchmark(oneProcessor ? "compose/8_layers/1cpu" : "compose/8_layers", ComposeAgainstLayers, 8,
                                      oneProcessor)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(oneProcessor ? "compose/4_adjustments/1cpu" : "compose/4_adjustments",
+                                     AdjustmentsAgainstStack, 4, oneProcessor)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
