@@ -1,4 +1,4 @@
-// Builds an adjustment layer's tables in the caller's memory and applies f over spans.
+// Builds an adjustment layer's tables in the caller's memory and applies f.
 #include "compose/adjustment_tables.h"
 
 #include <algorithm>
@@ -106,61 +106,33 @@ bool AdjustmentFunction::Build(const AdjustmentSettings& settings, void* memory,
             break;
     }
     model_ = settings.model;
+    colours_ = colours;
     depth_ = settings.depth;
     top_ = GridTop(settings.depth);
     return true;
 }
 
-void AdjustmentFunction::Apply(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept {
-    switch (form_) {
-        case Form::Tables: return ApplyTables(backdrop, source, pixels);
-        case Form::Threshold: return ApplyThreshold(backdrop, source, pixels);
-        case Form::HueRotation:
-        case Form::Colorize: return ApplyHue(backdrop, source, pixels);
-        case Form::None: return;
-    }
-}
-
-void AdjustmentFunction::ApplyTables(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept {
-    const int colours = ColourChannels(model_);
-    for (std::int32_t i = 0; i < pixels; ++i) {
-        const std::uint16_t* in = backdrop + i * (colours + 1);
-        double* out = source + i * colours;
-        // A level past the grid's top reads the top's entry.
-        for (int c = 0; c < colours; ++c) out[c] = tables_[c][std::min<int>(in[c], static_cast<int>(top_))] / top_;
-    }
-}
-
 // The luminance against the level t: integers at 8 bits in colour, double precision otherwise with
 // a margin for levels that sit on t exactly.
-void AdjustmentFunction::ApplyThreshold(const std::uint16_t* backdrop, double* source,
-                                        std::int32_t pixels) const noexcept {
-    const int colours = ColourChannels(model_);
+void AdjustmentFunction::ApplyThreshold(const std::uint16_t* in, double* source) const noexcept {
     const double t = threshold_;
-    for (std::int32_t i = 0; i < pixels; ++i) {
-        const std::uint16_t* in = backdrop + i * (colours + 1);
-        bool white = false;
-        if (model_ == ColourModel::Grey) {
-            white = in[0] * 255.0 / top_ >= t - 1e-9;
-        } else if (depth_ == 8) {
-            white = (30 * in[0] + 59 * in[1] + 11 * in[2] + 50) / 100 >= threshold_;
-        } else {
-            white = (0.30 * in[0] + 0.59 * in[1] + 0.11 * in[2]) * 255 / 65535 >= t - 1e-9;
-        }
-        std::fill(source + i * colours, source + (i + 1) * colours, white ? 1.0 : 0.0);
+    bool white = false;
+    if (model_ == ColourModel::Grey) {
+        white = in[0] * 255.0 / top_ >= t - 1e-9;
+    } else if (depth_ == 8) {
+        white = (30 * in[0] + 59 * in[1] + 11 * in[2] + 50) / 100 >= threshold_;
+    } else {
+        white = (0.30 * in[0] + 0.59 * in[1] + 0.11 * in[2]) * 255 / 65535 >= t - 1e-9;
     }
+    std::fill(source, source + colours_, white ? 1.0 : 0.0);
 }
 
-void AdjustmentFunction::ApplyHue(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept {
-    for (std::int32_t i = 0; i < pixels; ++i) {
-        const std::uint16_t* in = backdrop + i * 4;
-        const double rgb[3] = {in[0] / top_, in[1] / top_, in[2] / top_};
-        double* out = source + i * 3;
-        if (form_ == Form::Colorize) {
-            Colorize(rgb, colorize_, out);
-        } else {
-            RotateHue(rgb, hueTurn_, out);
-        }
+void AdjustmentFunction::ApplyHue(const std::uint16_t* in, const double* grid, double* source) const noexcept {
+    const double rgb[3] = {grid[in[0]], grid[in[1]], grid[in[2]]};
+    if (form_ == Form::Colorize) {
+        Colorize(rgb, colorize_, source);
+    } else {
+        RotateHue(rgb, hueTurn_, source);
     }
 }
 

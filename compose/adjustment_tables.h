@@ -25,21 +25,43 @@ public:
     // it was, for a layer passed over or memory too small or misaligned.
     bool Build(const AdjustmentSettings& settings, void* memory, std::size_t bytes) noexcept;
 
-    // Cs = f(Cb) over `pixels` pixels. `backdrop`: interleaved levels on the document's grid, the
-    // colours then the alpha (ColourChannels + 1 per pixel; the alpha is not read). `source`:
-    // ColourChannels doubles 0..1 per pixel, interleaved. Safe to call from several threads at once.
-    // A function never built writes nothing.
-    void Apply(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept;
+    // Cs = f(Cb) of one pixel: `backdrop` its colour levels on the document's grid (ColourChannels of
+    // them), `grid` level / top for every level of it, `source` ColourChannels values 0..1. Safe to call
+    // from several threads at once. A function never built writes nothing.
+    void Apply(const std::uint16_t* backdrop, const double* grid, double* source) const noexcept {
+        switch (form_) {
+            case Form::Tables: return ApplyTables(backdrop, grid, source);
+            case Form::Threshold: return ApplyThreshold(backdrop, source);
+            case Form::HueRotation:
+            case Form::Colorize: return ApplyHue(backdrop, grid, source);
+            case Form::None: return;
+        }
+    }
+
+    // Whether what Apply gives is on the grid already (a table's level, black or white).
+    bool OnGrid() const noexcept { return form_ == Form::Tables || form_ == Form::Threshold; }
+
+    // A function that works channel by channel: channel c's level of each level, GridTop + 1 of them
+    // (levels on the grid); none for the others.
+    const std::uint16_t* Table(int channel) const noexcept { return form_ == Form::Tables ? tables_[channel] : nullptr; }
 
 private:
     enum class Form : std::uint8_t { None, Tables, Threshold, HueRotation, Colorize };
 
-    void ApplyTables(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept;
-    void ApplyThreshold(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept;
-    void ApplyHue(const std::uint16_t* backdrop, double* source, std::int32_t pixels) const noexcept;
+    void ApplyTables(const std::uint16_t* backdrop, const double* grid, double* source) const noexcept {
+        // A level past the grid's top reads the top's entry.
+        const std::uint16_t most = static_cast<std::uint16_t>(top_);
+        for (int c = 0; c < colours_; ++c) {
+            const std::uint16_t level = tables_[c][backdrop[c] < most ? backdrop[c] : most];
+            source[c] = grid[level < most ? level : most];
+        }
+    }
+    void ApplyThreshold(const std::uint16_t* backdrop, double* source) const noexcept;
+    void ApplyHue(const std::uint16_t* backdrop, const double* grid, double* source) const noexcept;
 
     Form form_ = Form::None;
     ColourModel model_ = ColourModel::Rgb;
+    int colours_ = 3;
     int depth_ = 8;
     double top_ = 255.0;
     const std::uint16_t* tables_[4] = {};  // by colour channel; kinds with one table share it

@@ -11,4 +11,6 @@ constexpr int ColourChannels(ColourModel model) noexcept {
     return model == ColourModel::Grey ? 1 : model == ColourModel::Rgb ? 3 : 4;
 }
 
+constexpr int kMostColours = ColourChannels(ColourModel::Cmyk);
+
 }  // namespace imbrel

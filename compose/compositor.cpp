@@ -70,7 +70,6 @@ private:
         Planes colour{};           // a row of source colours
         double* coverage = nullptr;
         double* values = nullptr;  // a row of further values: masks, k, a base's coverage
-        std::uint16_t* levels = nullptr;  // a row of the canvas's levels, interleaved, for adjustments
         std::uint8_t* dropped = nullptr;  // zip rows inflated and not placed
         std::uint8_t* output = nullptr;   // a row of the composite as stored
         RowScratch scratch{};
@@ -192,7 +191,7 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
                                  3 * width * colours + width * (colours + 1) + width * colours + 2 * width;
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
                                    2 * kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) +
-                                   (width * (colours + 1) * 2 + 8) + 64;
+                                   64;
     if (perWorker > kLargestSize) return kZelErr_NoMemory;
     workers = static_cast<int>(std::clamp<std::int64_t>(kWorkspaceBudget / perWorker, 1, workers));
     if (memory_.Obtain(document_.memoryBlocks, static_cast<std::int32_t>(perWorker * workers)) != kZelOk) {
@@ -227,7 +226,6 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
         worker.scratch.folded = Planes{doublesOf(width * colours), width};
         worker.scratch.sourceAlpha = doublesOf(width);
         worker.scratch.resultAlpha = doublesOf(width);
-        worker.levels = reinterpret_cast<std::uint16_t*>(take(width * (colours + 1) * 2));
         worker.dropped = take(rowBuffer);
         worker.output = take(rowBuffer);
     }
@@ -459,23 +457,17 @@ void Compositor::DrawAdjustment(Worker& worker, std::int32_t band, const Composi
     const RecordSource& source = sources_.Of(step.record);
     const AdjustmentFunction& function = sources_.Function(source.adjustment);
     const Drawing drawing{step.mode, layer.opacity / 255.0, layer.fill / 255.0, false};
-    const int colours = format_.colours;
-    const int stride = colours + 1;
+    const bool normal = step.mode == BlendMode::Normal || step.mode == BlendMode::PassThrough;
     const std::int32_t first = bands_.First(band);
     for (std::int32_t y = first; y < bands_.End(band); ++y) {
         const Planes canvas = CanvasRow(worker, worker.depth - 1, y - first);
-        // The function reads the backdrop's levels: its colour at the nearest level of the grid.
-        for (int c = 0; c <= colours; ++c) {
-            for (std::int32_t x = 0; x < width_; ++x) {
-                worker.levels[x * stride + c] = static_cast<std::uint16_t>(format_.Level(canvas[c][x]));
-            }
-        }
-        function.Apply(worker.levels, worker.scratch.source, width_);
-        for (int c = 0; c < colours; ++c) {
-            for (std::int32_t x = 0; x < width_; ++x) worker.colour[c][x] = worker.scratch.source[x * colours + c];
-        }
         MaskValues(source.mask, worker.slots[kMaskSlot], y, 0, width_, scale_, worker.coverage);
         LimitByBase(worker, step.base, y, 0, width_);
+        if (normal) {
+            DrawAdjustedNormal(format_, drawing, function, worker.coverage, canvas, width_, worker.scratch);
+            continue;
+        }
+        AdjustedColour(format_, function, canvas, worker.colour, width_);
         DrawAlphaKept(format_, drawing, worker.colour, worker.coverage, canvas, width_, worker.scratch);
     }
 }

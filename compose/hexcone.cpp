@@ -7,9 +7,10 @@
 namespace imbrel {
 namespace {
 
-// x mod 6 into [0, 6): fmod is exact; a tiny negative remainder whose sum with 6 rounds to 6 is 0.
+// x mod 6 into [0, 6): fmod is exact, and so is taking 6 from x below 12, which is what fmod gives there
+// without its call; a tiny negative remainder whose sum with 6 rounds to 6 is 0.
 double Mod6(double x) noexcept {
-    double r = std::fmod(x, 6.0);
+    double r = x > -6 && x < 6 ? x : (x >= 6 && x < 12 ? x - 6 : std::fmod(x, 6.0));
     if (r < 0) r += 6;
     return r >= 6 ? 0 : r;
 }
@@ -22,8 +23,11 @@ void Set(double* out, double r, double g, double b) noexcept {
 
 // The colour of hue h (0 up to 6) with max `hi` and min `lo`, by the sector floor(h).
 void FromHexcone(double h, double hi, double lo, double* out) noexcept {
-    const double mid = lo + (hi - lo) * (1 - std::fabs(std::fmod(h, 2.0) - 1));
-    switch (static_cast<int>(h)) {
+    const int sector = static_cast<int>(h);
+    // h mod 2: taking 2 or 4 from h below 6 is exact, as fmod is.
+    const double within = h >= 0 && h < 6 ? h - (sector & ~1) : std::fmod(h, 2.0);
+    const double mid = lo + (hi - lo) * (1 - std::fabs(within - 1));
+    switch (sector) {
         case 0: return Set(out, hi, mid, lo);
         case 1: return Set(out, mid, hi, lo);
         case 2: return Set(out, lo, hi, mid);

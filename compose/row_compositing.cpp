@@ -62,6 +62,13 @@ void DrawPixels(const RowFormat& format, const Drawing& drawing, Planes source, 
     SourceOverAlphaOnGrid(scratch.sourceAlpha, scratch.resultAlpha, alpha, pixels, format.top);
 }
 
+// The colour of a pixel drawn onto a canvas whose alpha stays: source and blend mixed by the canvas's alpha.
+double AlphaKeptColour(const RowFormat& format, double colour, double cs, double blended, double ac,
+                       double as) noexcept {
+    const double mix = (1 - ac) * cs + ac * blended;
+    return format.Round(colour + (mix - colour) * as);
+}
+
 }  // namespace
 
 void DrawOnto(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage, Planes canvas,
@@ -83,12 +90,62 @@ void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes sourc
         const double ac = alpha[p];
         // Where the canvas is transparent its colour cannot be seen, and stays as it was.
         if (as == 0 || ac == 0) continue;
-        for (int c = 0; c < colours; ++c) {
-            double& colour = canvas[c][p];
-            const double mix = (1 - ac) * cs[c][p] + ac * blended[c][p];
-            colour = format.Round(colour + (mix - colour) * as);
-        }
+        for (int c = 0; c < colours; ++c) canvas[c][p] = AlphaKeptColour(format, canvas[c][p], cs[c][p], blended[c][p], ac, as);
         alpha[p] = format.Round(ac);
+    }
+}
+
+void DrawAdjustedNormal(const RowFormat& shared, const Drawing& drawing, const AdjustmentFunction& function,
+                        const double* coverage, Planes canvas, std::int32_t pixels,
+                        const RowScratch& scratch) noexcept {
+    // A copy of its own, which the canvas's stores cannot change, so that its values stay in registers.
+    const RowFormat format = shared;
+    const int colours = format.colours;
+    double* const alpha = canvas[colours];
+    double* const drawn = scratch.sourceAlpha;
+    for (std::int32_t p = 0; p < pixels; ++p) drawn[p] = alpha[p] == 0 ? 0 : coverage[p] * drawing.opacity * drawing.fill;
+    if (function.Table(0) != nullptr) {
+        // Channel by channel, through the tables.
+        const auto most = static_cast<std::uint16_t>(format.top);
+        for (int c = 0; c < colours; ++c) {
+            const std::uint16_t* const table = function.Table(c);
+            double* const colour = canvas[c];
+            for (std::int32_t p = 0; p < pixels; ++p) {
+                const double as = drawn[p];
+                if (as == 0) continue;
+                const std::uint16_t level = table[format.Level(colour[p])];
+                const double cs = format.levels[level < most ? level : most];
+                // Drawn wholly, a colour on the grid is what the formula rounds to.
+                colour[p] = as == 1 ? cs : AlphaKeptColour(format, colour[p], cs, cs, alpha[p], as);
+            }
+        }
+    } else {
+        const bool onGrid = function.OnGrid();
+        std::uint16_t levels[kMostColours];
+        double cs[kMostColours];
+        for (std::int32_t p = 0; p < pixels; ++p) {
+            const double as = drawn[p];
+            if (as == 0) continue;
+            for (int c = 0; c < colours; ++c) levels[c] = static_cast<std::uint16_t>(format.Level(canvas[c][p]));
+            function.Apply(levels, format.levels, cs);
+            for (int c = 0; c < colours; ++c) {
+                canvas[c][p] = as == 1 && onGrid ? cs[c] : AlphaKeptColour(format, canvas[c][p], cs[c], cs[c], alpha[p], as);
+            }
+        }
+    }
+    for (std::int32_t p = 0; p < pixels; ++p) {
+        if (drawn[p] != 0) alpha[p] = format.Round(alpha[p]);
+    }
+}
+
+void AdjustedColour(const RowFormat& format, const AdjustmentFunction& function, Planes canvas, Planes source,
+                    std::int32_t pixels) noexcept {
+    std::uint16_t levels[kMostColours];
+    double cs[kMostColours];
+    for (std::int32_t p = 0; p < pixels; ++p) {
+        for (int c = 0; c < format.colours; ++c) levels[c] = static_cast<std::uint16_t>(format.Level(canvas[c][p]));
+        function.Apply(levels, format.levels, cs);
+        for (int c = 0; c < format.colours; ++c) source[c][p] = cs[c];
     }
 }
 

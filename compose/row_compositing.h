@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "compose/adjustment_tables.h"
 #include "compose/blend_modes.h"
 
 namespace imbrel {
@@ -69,6 +70,17 @@ void DrawOnto(const RowFormat& format, const Drawing& drawing, Planes source, co
 // The same onto a clipping canvas, whose alpha stays as it is (and is rounded with the colour).
 void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
                    Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
+
+// The canvas's colour through an adjustment's function, Cs = f(Cb), its levels on the grid the function's
+// backdrop, into the planes `source`.
+void AdjustedColour(const RowFormat& format, const AdjustmentFunction& function, Planes canvas, Planes source,
+                    std::int32_t pixels) noexcept;
+
+// The same drawn back in normal or pass-through mode onto the canvas row it was made from, as DrawAlphaKept
+// draws it, pixel by pixel: where the canvas or the coverage is 0 the function is not worked out.
+void DrawAdjustedNormal(const RowFormat& format, const Drawing& drawing, const AdjustmentFunction& function,
+                        const double* coverage, Planes canvas, std::int32_t pixels,
+                        const RowScratch& scratch) noexcept;
 
 // A layer with knockout: drawn onto `start` (a canvas row, or none for transparent) as if it covered it
 // wholly, then the canvas eased toward that by its coverage.

@@ -30,23 +30,21 @@ public:
         : settings_(Read({{key, data}}, model, depth)),
           memory_(AdjustmentFunction::TableBytes(settings_) / sizeof(std::uint16_t)) {
         built_ = function_.Build(settings_, memory_.data(), memory_.size() * sizeof(std::uint16_t));
+        const double top = depth == 8 ? 255.0 : 65535.0;
+        for (int level = 0; level <= static_cast<int>(top); ++level) grid_.push_back(level / top);
     }
 
     bool built() const { return built_; }
 
-    // Cs = f(Cb) for pixels of colour levels, each given an alpha the function must not read.
+    // Cs = f(Cb) for pixels of colour levels.
     std::vector<std::vector<double>> Apply(const std::vector<Pixel>& pixels) const {
-        const int colours = imbrel::ColourChannels(settings_.model);
-        std::vector<std::uint16_t> backdrop;
-        for (const Pixel& pixel : pixels) {
-            backdrop.insert(backdrop.end(), pixel.begin(), pixel.end());
-            backdrop.push_back(0x5A5A);
-        }
-        std::vector<double> source(pixels.size() * colours, -1.0);
-        function_.Apply(backdrop.data(), source.data(), static_cast<std::int32_t>(pixels.size()));
+        const auto colours = static_cast<std::size_t>(imbrel::ColourChannels(settings_.model));
         std::vector<std::vector<double>> out;
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            out.emplace_back(source.begin() + i * colours, source.begin() + (i + 1) * colours);
+        for (const Pixel& pixel : pixels) {
+            const std::vector<std::uint16_t> backdrop(pixel.begin(), pixel.end());
+            std::vector<double> source(colours, -1.0);
+            function_.Apply(backdrop.data(), grid_.data(), source.data());
+            out.push_back(source);
         }
         return out;
     }
@@ -81,6 +79,7 @@ private:
     std::vector<std::uint16_t> memory_;
     AdjustmentFunction function_;
     bool built_ = false;
+    std::vector<double> grid_;  // level / top
 };
 
 Built Posterize(std::uint16_t levels, int depth = 8) {
