@@ -1,8 +1,9 @@
 // Reads an adjustment layer's deciding blocks from the stream and their settings from memory.
 #include "compose/adjustment_source.h"
 
+#include "compose/composition_plan.h"
+#include "compose/compositor.h"
 #include "document/big_endian.h"
-#include "document/color_modes.h"
 #include "document/current_stream.h"
 
 namespace imbrel {
@@ -36,15 +37,9 @@ AdjustmentSettings Unread(AdjustmentKind kind, AdjustmentCase outcome, ColourMod
 }  // namespace
 
 bool AdjustmentModel(const DocumentState& document, ColourModel* model) noexcept {
-    const std::int16_t depth = document.bitDepth;
-    if (depth != 8 && depth != 16 && depth != 32) return false;
-    switch (document.colorMode) {
-        case kColorModeGreyscale:
-        case kColorModeDuotone: *model = ColourModel::Grey; return true;
-        case kColorModeRGB: *model = ColourModel::Rgb; return true;
-        case kColorModeCMYK: *model = ColourModel::Cmyk; return true;
-        default: return false;
-    }
+    if (!CanCompose(document)) return false;
+    *model = DocumentColourModel(document);
+    return true;
 }
 
 std::uint32_t AdjustmentSourceBytes(const DocumentState& document, const LayerRecord& record) noexcept {
