@@ -657,6 +657,8 @@ void Compositor::Run(std::int32_t band, int worker) noexcept {
     std::memset(w.canvases[0], 0, static_cast<std::size_t>(rowValues_ * rows) * sizeof(double));
     w.depth = 1;
     int current = 0;
+    // Steps before the first that reads take no channel, but name their slots all the same.
+    w.slots = w.sets[current].slots;
     std::int32_t reading = NextReading(0);
     if (reading < plan_.count) Prepare(w, w.sets[current], band, plan_.steps[reading]);
     for (std::int32_t s = 0; s < plan_.count && !Failed(); ++s) {
