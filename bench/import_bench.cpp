@@ -235,8 +235,9 @@ void RegisterAll() {
                                      oneProcessor)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        // Four pixel layers: the opaque one and three over it.
         benchmark::RegisterBenchmark(oneProcessor ? "compose/4_adjustments/1cpu" : "compose/4_adjustments",
-                                     AdjustmentsAgainstStack, 4, oneProcessor)
+                                     AdjustmentsAgainstStack, 3, oneProcessor)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
