@@ -404,6 +404,24 @@ TEST_F(ComposedImportTest, ThirtyTwoBitLayersInNormalMode) {
     }
 }
 
+// Thousands of layers and groups nested hundreds deep: the plan keeps its own stack, and the canvases
+// follow the nesting, so they compose as the reference does.
+TEST_F(ComposedImportTest, ThousandsOfLayersAndGroupsNestedHundredsDeep) {
+    constexpr int kLevels = 400;
+    constexpr int kLayers = 3000;
+    composeref::Document document{ColourModel::Rgb, 8, 6, 4, {}};
+    document.layers.push_back(Pixels(document, Rect{0, 0, 4, 6}, 1, false));
+    for (int level = 0; level < kLevels; ++level) document.layers.push_back(GroupEnd());
+    for (int k = 0; k < kLayers; ++k) {
+        document.layers.push_back(Pixels(document, Rect{k % 3, k % 5, 4, 6}, static_cast<std::uint32_t>(k)));
+        document.layers.back().opacity = static_cast<std::uint8_t>(20 + k % 200);
+    }
+    for (int level = 0; level < kLevels; ++level) {
+        document.layers.push_back(Group(level % 2 == 0 ? "pass" : "mul ", static_cast<std::uint8_t>(200 + level % 56)));
+    }
+    ExpectComposed(document, kWithAlpha[0]);
+}
+
 // The selection asks for the layers' composite, or shows and hides layers in it.
 class ComposedSelectionTest : public ComposedImportTest {
 protected:
