@@ -198,22 +198,6 @@ LayerRecord Pixels(const composeref::Document& document, Rect bounds, std::uint3
     return layer;
 }
 
-LayerRecord Marker() {
-    LayerRecord marker;
-    marker.sectionKind = composeref::kGroupEnd;
-    return marker;
-}
-
-LayerRecord Group(std::string key, std::uint8_t opacity = 255, std::uint8_t fill = 255) {
-    LayerRecord group;
-    group.sectionKind = composeref::kOpenGroup;
-    group.blendKey = key;
-    group.dividerBlendKey = key;
-    group.opacity = opacity;
-    group.fill = fill;
-    return group;
-}
-
 LayerRecord CurvesLayer() { return Adjustment({{"Acrv", Curves().data()}}); }
 
 // A user mask over part of the picture, for adjustment layers, whose bounds are empty.
@@ -247,7 +231,7 @@ const Scenario kScenarios[] = {
     {"inside an isolated group: only what the group drew",
      [](composeref::Document& d) {
          d.layers.push_back(Pixels(d, Rect{0, 0, 7, 9}, 1, false));
-         d.layers.push_back(Marker());
+         d.layers.push_back(GroupEnd());
          d.layers.push_back(Pixels(d, Rect{1, 0, 5, 6}, 2));
          d.layers.push_back(CurvesLayer());
          d.layers.push_back(Group("scrn", 220));
@@ -255,11 +239,11 @@ const Scenario kScenarios[] = {
     {"inside a pass-through group, and one below full fill",
      [](composeref::Document& d) {
          d.layers.push_back(Pixels(d, Rect{0, 0, 7, 9}, 1, false));
-         d.layers.push_back(Marker());
+         d.layers.push_back(GroupEnd());
          d.layers.push_back(Pixels(d, Rect{2, 2, 6, 9}, 2));
          d.layers.push_back(Adjustment({{"Ainv", {}}}));
          d.layers.push_back(Group("pass", 200));
-         d.layers.push_back(Marker());
+         d.layers.push_back(GroupEnd());
          d.layers.push_back(Pixels(d, Rect{0, 0, 4, 5}, 3));
          d.layers.push_back(Adjustment({{"Aexp", Exposure().data()}}));
          d.layers.push_back(Group("pass", 255, 120));
@@ -275,12 +259,12 @@ const Scenario kScenarios[] = {
          d.layers.push_back(Adjustment({{"Ainv", {}}}));
          d.layers.back().clipping = 1;
          d.layers.back().opacity = 150;
-         d.layers.push_back(Marker());
+         d.layers.push_back(GroupEnd());
          d.layers.push_back(Pixels(d, Rect{0, 0, 4, 9}, 4));
          d.layers.push_back(Group("norm", 230));
          d.layers.push_back(Adjustment({{"Ahue", Hue(-90, false).data()}}));
          d.layers.back().clipping = 1;
-         d.layers.push_back(Marker());
+         d.layers.push_back(GroupEnd());
          d.layers.push_back(Pixels(d, Rect{3, 0, 7, 6}, 5));
          d.layers.push_back(Group("pass", 210));
          d.layers.push_back(Adjustment({{"Aexp", Exposure().data()}}));

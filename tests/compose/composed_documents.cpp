@@ -100,4 +100,20 @@ e2e::Source DeliveredComposite(const composeref::Document& document, bool withAl
     return source;
 }
 
+composeref::LayerRecord GroupEnd() {
+    composeref::LayerRecord marker;
+    marker.sectionKind = composeref::kGroupEnd;
+    return marker;
+}
+
+composeref::LayerRecord Group(std::string key, std::uint8_t opacity, std::uint8_t fill) {
+    composeref::LayerRecord group;
+    group.sectionKind = composeref::kOpenGroup;
+    group.blendKey = key;
+    group.dividerBlendKey = key;
+    group.opacity = opacity;
+    group.fill = fill;
+    return group;
+}
+
 }  // namespace composetest

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tests/compose/reference_input.h"
 #include "tests/e2e/reference_model.h"
@@ -20,5 +21,10 @@ docwriter::Document Written(const composeref::Document& document, std::uint16_t 
 // The composite the import delivers, as a stored composite of the reference's planes would be delivered:
 // the reference's composite with its alpha, or matted with white without it.
 e2e::Source DeliveredComposite(const composeref::Document& document, bool withAlpha);
+
+// A group's marker record, which comes first (bottom up), and the record that closes the group with its
+// mode, opacity and fill.
+composeref::LayerRecord GroupEnd();
+composeref::LayerRecord Group(std::string key, std::uint8_t opacity = 255, std::uint8_t fill = 255);
 
 }  // namespace composetest

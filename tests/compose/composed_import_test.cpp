@@ -51,22 +51,6 @@ LayerRecord Pixels(const composeref::Document& document, Rect bounds, std::uint3
     return layer;
 }
 
-LayerRecord GroupEnd() {
-    LayerRecord marker;
-    marker.sectionKind = composeref::kGroupEnd;
-    return marker;
-}
-
-LayerRecord Group(std::string key, std::uint8_t opacity = 255, std::uint8_t fill = 255) {
-    LayerRecord group;
-    group.sectionKind = composeref::kOpenGroup;
-    group.blendKey = key;
-    group.dividerBlendKey = key;
-    group.opacity = opacity;
-    group.fill = fill;
-    return group;
-}
-
 // A user mask over `rect` with pseudo-random levels.
 void AddMask(const composeref::Document& document, LayerRecord& layer, Rect rect, std::uint8_t defaultColor,
              std::uint8_t flags = 0, std::uint32_t seed = 5) {

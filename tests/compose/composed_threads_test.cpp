@@ -46,35 +46,20 @@ LayerRecord Pixels(const composeref::Document& document, Rect bounds, std::uint3
     return layer;
 }
 
-LayerRecord Marker() {
-    LayerRecord marker;
-    marker.sectionKind = composeref::kGroupEnd;
-    return marker;
-}
-
-LayerRecord Closing(std::string key, std::uint8_t opacity) {
-    LayerRecord group;
-    group.sectionKind = composeref::kOpenGroup;
-    group.blendKey = key;
-    group.dividerBlendKey = key;
-    group.opacity = opacity;
-    return group;
-}
-
 // Layers reaching past every edge, an isolated and a pass-through group, a clipping chain, a knockout
 // and a mask that crosses band boundaries.
 composeref::Document Busy(ColourModel model, std::uint16_t depth) {
     composeref::Document document{model, depth, kWidth, kHeight, {}};
     auto& layers = document.layers;
     layers.push_back(Pixels(document, Rect{0, 0, 240, 320}, 1));
-    layers.push_back(Marker());
+    layers.push_back(GroupEnd());
     layers.push_back(Pixels(document, Rect{-30, 100, 150, 350}, 2));
     layers.back().blendKey = "mul ";
     layers.push_back(Pixels(document, Rect{50, -20, 260, 200}, 3));
     layers.back().knockout = 1;
     layers.back().opacity = 180;
-    layers.push_back(Closing("norm", 220));
-    layers.push_back(Marker());
+    layers.push_back(Group("norm", 220));
+    layers.push_back(GroupEnd());
     layers.push_back(Pixels(document, Rect{50, 25, 200, 300}, 4));
     layers.back().mask = composeref::MaskData{Rect{45, 15, 215, 250}, 60, 0};
     layers.back().channels.push_back(
@@ -82,7 +67,7 @@ composeref::Document Busy(ColourModel model, std::uint16_t depth) {
     layers.push_back(Pixels(document, Rect{0, 0, 240, 320}, 5));
     layers.back().clipping = 1;
     layers.back().blendKey = "scrn";
-    layers.push_back(Closing("pass", 200));
+    layers.push_back(Group("pass", 200));
     return document;
 }
 
@@ -160,12 +145,12 @@ TEST_F(ComposedThreads, MemoryFollowsTheBandsNotTheLayers) {
     auto stacked = [](std::size_t count, bool nested) {
         composeref::Document document{ColourModel::Rgb, 8, kWidth, kHeight, {}};
         for (std::size_t i = 0; i < count; ++i) {
-            if (nested) document.layers.push_back(Marker());
+            if (nested) document.layers.push_back(GroupEnd());
             document.layers.push_back(Pixels(document, Rect{0, 0, 240, 320}, static_cast<std::uint32_t>(i)));
             document.layers.back().opacity = 100;
         }
         if (nested) {
-            for (std::size_t i = 0; i < count; ++i) document.layers.push_back(Closing(i % 2 ? "norm" : "pass", 250));
+            for (std::size_t i = 0; i < count; ++i) document.layers.push_back(Group(i % 2 ? "norm" : "pass", 250));
         }
         return Written(document).bytes();
     };
