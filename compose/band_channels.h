@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "compose/grid_scale.h"
 #include "compose/record_sources.h"
 #include "rows/located_rows.h"
 
@@ -12,7 +13,7 @@ namespace imbrel {
 
 // Sample values of the document's levels: level / top.
 struct SampleScale {
-    const double* levels;  // 256 or 65536 values
+    GridScale grid;
     std::int32_t bitDepth;
 };
 

@@ -177,7 +177,7 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     auto* const values = reinterpret_cast<double*>(levels_.Bytes());
     for (std::int32_t level = 0; level < levels; ++level) values[level] = level / format_.top;
     format_.levels = values;
-    scale_ = SampleScale{values, document_.bitDepth};
+    scale_ = SampleScale{GridOf(format_.top), document_.bitDepth};
 
     const std::int64_t canvasValues = rowValues_ * bands_.rows;
     const std::int64_t width = std::max(width_, 1);
