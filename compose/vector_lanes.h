@@ -57,7 +57,9 @@ template <class Mask>
     return every != 0;
 }
 
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 using Integers2 = std::int32_t __attribute__((vector_size(8)));
 using Integers4 = std::int32_t __attribute__((vector_size(16)));
 using Integers8 = std::int32_t __attribute__((vector_size(32)));
@@ -121,6 +123,48 @@ template <class V>
                                                    16, 16, 11, 10, 16, 16, 13, 12, 16, 16, 15, 14, 16, 16),
                 V);
         }
+    }
+}
+
+// Whole numbers from 0 to 255 as bytes, or from 0 to 65535 as big-endian words.
+template <class V>
+[[gnu::always_inline]] inline void StoreBytes(std::uint8_t* out, V levels) noexcept {
+    if constexpr (std::is_same_v<V, double>) {
+        out[0] = static_cast<std::uint8_t>(levels);
+    } else if constexpr (kCount<V> == 2) {
+        const auto bytes = (Bytes8)__builtin_convertvector(levels, Integers2);
+        const auto picked = __builtin_shufflevector(bytes, bytes, 0, 4);
+        std::memcpy(out, &picked, sizeof picked);
+    } else if constexpr (kCount<V> == 4) {
+        const auto bytes = (Bytes16)__builtin_convertvector(levels, Integers4);
+        const auto picked = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+        std::memcpy(out, &picked, sizeof picked);
+    } else {
+        const auto bytes = (Bytes32)__builtin_convertvector(levels, Integers8);
+        const auto picked = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
+        std::memcpy(out, &picked, sizeof picked);
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void StoreWords(std::uint8_t* out, V levels) noexcept {
+    if constexpr (std::is_same_v<V, double>) {
+        const auto level = static_cast<std::uint32_t>(levels);
+        out[0] = static_cast<std::uint8_t>(level >> 8);
+        out[1] = static_cast<std::uint8_t>(level);
+    } else if constexpr (kCount<V> == 2) {
+        const auto bytes = (Bytes8)__builtin_convertvector(levels, Integers2);
+        const auto picked = __builtin_shufflevector(bytes, bytes, 1, 0, 5, 4);
+        std::memcpy(out, &picked, sizeof picked);
+    } else if constexpr (kCount<V> == 4) {
+        const auto bytes = (Bytes16)__builtin_convertvector(levels, Integers4);
+        const auto picked = __builtin_shufflevector(bytes, bytes, 1, 0, 5, 4, 9, 8, 13, 12);
+        std::memcpy(out, &picked, sizeof picked);
+    } else {
+        const auto bytes = (Bytes32)__builtin_convertvector(levels, Integers8);
+        const auto picked =
+            __builtin_shufflevector(bytes, bytes, 1, 0, 5, 4, 9, 8, 13, 12, 17, 16, 21, 20, 25, 24, 29, 28);
+        std::memcpy(out, &picked, sizeof picked);
     }
 }
 
