@@ -63,21 +63,22 @@ using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 using Integers2 = std::int32_t __attribute__((vector_size(8)));
 using Integers4 = std::int32_t __attribute__((vector_size(16)));
 using Integers8 = std::int32_t __attribute__((vector_size(32)));
+using Bits2 = std::uint64_t __attribute__((vector_size(16)));
+using Bits4 = std::uint64_t __attribute__((vector_size(32)));
+using Bits8 = std::uint64_t __attribute__((vector_size(64)));
+// 64-bit lanes, as many as V has.
+template <class V>
+using Bits = std::conditional_t<kCount<V> == 2, Bits2, std::conditional_t<kCount<V> == 4, Bits4, Bits8>>;
 
-// The first `count` bytes at `bytes` in a vector, the rest 0.
-template <int count>
-[[gnu::always_inline]] inline Bytes16 LoadBytes(const std::uint8_t* bytes) noexcept {
-    Bytes16 v;
-    if constexpr (count == 16) {
-        std::memcpy(&v, bytes, sizeof v);
-    } else {
-        // Through a whole number, which the processor moves into a vector in one step.
-        std::uint64_t low = 0;
-        std::memcpy(&low, bytes, count);
-        const std::uint64_t halves __attribute__((vector_size(16))) = {low, 0};
-        std::memcpy(&v, &halves, sizeof v);
-    }
-    return v;
+// Whole numbers below 2^52 in the low bits of 64-bit lanes as doubles, exactly: with the exponent of 2^52
+// above them a lane is the double 2^52 + n, and taking 2^52 away leaves n.
+template <class V>
+[[gnu::always_inline]] inline V FromWholeBits(Bits<V> whole) noexcept {
+    constexpr std::uint64_t kExponent = 0x4330000000000000;
+    const Bits<V> bits = whole | kExponent;
+    V v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v - Splat<V>(4503599627370496.0);
 }
 
 // Unsigned samples of a stored row as doubles, exactly: bytes, or big-endian 16-bit words.
@@ -86,21 +87,11 @@ template <class V>
     if constexpr (std::is_same_v<V, double>) {
         return samples[0];
     } else {
-        const Bytes16 b = LoadBytes<kCount<V>>(samples);
-        const Bytes16 zero{};
-        if constexpr (kCount<V> == 2) {
-            return __builtin_convertvector(
-                (Integers2)__builtin_shufflevector(b, zero, 0, 16, 16, 16, 1, 16, 16, 16), V);
-        } else if constexpr (kCount<V> == 4) {
-            return __builtin_convertvector(
-                (Integers4)__builtin_shufflevector(b, zero, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16, 3, 16, 16, 16),
-                V);
-        } else {
-            return __builtin_convertvector(
-                (Integers8)__builtin_shufflevector(b, zero, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16, 3, 16, 16, 16,
-                                                   4, 16, 16, 16, 5, 16, 16, 16, 6, 16, 16, 16, 7, 16, 16, 16),
-                V);
-        }
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, samples, kCount<V>);
+        Bits<V> shifts;
+        for (int i = 0; i < kCount<V>; ++i) shifts[i] = 8 * static_cast<std::uint64_t>(i);
+        return FromWholeBits<V>(((bytes - Bits<V>{}) >> shifts) & 0xFF);
     }
 }
 
@@ -109,20 +100,21 @@ template <class V>
     if constexpr (std::is_same_v<V, double>) {
         return samples[0] << 8 | samples[1];
     } else {
-        const Bytes16 b = LoadBytes<2 * kCount<V>>(samples);
-        const Bytes16 zero{};
-        // Each word's low byte first, then its high byte.
-        if constexpr (kCount<V> == 2) {
-            return __builtin_convertvector((Integers2)__builtin_shufflevector(b, zero, 1, 0, 16, 16, 3, 2, 16, 16), V);
-        } else if constexpr (kCount<V> == 4) {
-            return __builtin_convertvector(
-                (Integers4)__builtin_shufflevector(b, zero, 1, 0, 16, 16, 3, 2, 16, 16, 5, 4, 16, 16, 7, 6, 16, 16), V);
-        } else {
-            return __builtin_convertvector(
-                (Integers8)__builtin_shufflevector(b, zero, 1, 0, 16, 16, 3, 2, 16, 16, 5, 4, 16, 16, 7, 6, 16, 16, 9, 8,
-                                                   16, 16, 11, 10, 16, 16, 13, 12, 16, 16, 15, 14, 16, 16),
-                V);
+        // Up to four words at a time, their bytes reversed as one number: word k then stands in order
+        // 16 (3 - k) bits up.
+        constexpr int kGroupBytes = kCount<V> < 4 ? 2 * kCount<V> : 8;
+        Bits<V> words;
+        Bits<V> shifts;
+        for (int i = 0; i < kCount<V>; i += 4) {
+            std::uint64_t group = 0;
+            std::memcpy(&group, samples + 2 * i, kGroupBytes);
+            group = __builtin_bswap64(group);
+            for (int k = 0; k < 4 && i + k < kCount<V>; ++k) {
+                words[i + k] = group;
+                shifts[i + k] = 16 * static_cast<std::uint64_t>(3 - k);
+            }
         }
+        return FromWholeBits<V>((words >> shifts) & 0xFFFF);
     }
 }
 
