@@ -48,13 +48,17 @@ template <class V>
     return x - V{};
 }
 
-// Whether a comparison held in every lane.
+// Whether a comparison held in every lane: the halves folded together until two lanes are left.
 [[gnu::always_inline]] inline bool All(bool holds) noexcept { return holds; }
 template <class Mask>
 [[gnu::always_inline]] inline bool All(Mask holds) noexcept {
-    auto every = holds[0];
-    for (int i = 1; i < static_cast<int>(sizeof holds / sizeof every); ++i) every &= holds[i];
-    return every != 0;
+    if constexpr (sizeof holds == 64) {
+        return All(__builtin_shufflevector(holds, holds, 0, 1, 2, 3) & __builtin_shufflevector(holds, holds, 4, 5, 6, 7));
+    } else if constexpr (sizeof holds == 32) {
+        return All(__builtin_shufflevector(holds, holds, 0, 1) & __builtin_shufflevector(holds, holds, 2, 3));
+    } else {
+        return (holds[0] & holds[1]) != 0;
+    }
 }
 
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
