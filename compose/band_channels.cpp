@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // vectors pass only between inlined helpers
-
 namespace imbrel {
 namespace {
 
@@ -60,16 +58,17 @@ void BandChannel::Samples(std::int32_t y, std::int32_t x0, std::int32_t x1, cons
     for (; next_ < y; ++next_) rows_->Skip();
     const std::uint8_t* const row = rows_->Next();
     ++next_;
-    const std::int32_t first = x0 - channel_->documentColumn;
-    const std::int32_t count = x1 - x0;
+    const std::int64_t first = x0 - channel_->documentColumn;
+    SampleValues(row + first * (scale.bitDepth / 8), x1 - x0, scale, out);
+}
+
+void SampleValues(const std::uint8_t* stored, std::int32_t count, const SampleScale& scale, double* out,
+                  Lanes lanes) noexcept {
     if (scale.bitDepth == 32) {
-        const std::uint8_t* level = row + 4 * static_cast<std::int64_t>(first);
-        for (std::int32_t i = 0; i < count; ++i, level += 4) out[i] = LightLevel(level);
+        for (std::int32_t i = 0; i < count; ++i) out[i] = LightLevel(stored + 4 * static_cast<std::int64_t>(i));
         return;
     }
-    const bool words = scale.bitDepth == 16;
-    EachPixel(LevelSamples{row + (words ? 2 : 1) * static_cast<std::int64_t>(first), out, scale.grid, words}, count,
-              Lanes::Widest);
+    EachPixel(LevelSamples{stored, out, scale.grid, scale.bitDepth == 16}, count, lanes);
 }
 
 void MaskValues(const MaskSource& mask, BandChannel& channel, std::int32_t y, std::int32_t x0, std::int32_t x1,

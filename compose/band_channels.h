@@ -53,6 +53,11 @@ private:
     std::uint8_t* rowBuffer_ = nullptr;
 };
 
+// `count` stored samples of a row (bytes, big-endian 16-bit words or big-endian 32-bit light levels) as
+// values: level / top, or the light level clamped to 0..1 (NaN as 0).
+void SampleValues(const std::uint8_t* stored, std::int32_t count, const SampleScale& scale, double* out,
+                  Lanes lanes = Lanes::Widest) noexcept;
+
 // A record's mask on row y for columns x0 to x1 (excluded): its sample inside its rectangle and its
 // default value outside, then inverted and given its density; 1 where no mask applies.
 void MaskValues(const MaskSource& mask, BandChannel& channel, std::int32_t y, std::int32_t x0, std::int32_t x1,

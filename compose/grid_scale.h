@@ -6,9 +6,6 @@
 
 #include "compose/vector_lanes.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace imbrel {
 
 // level / top = level x hi + level x lo for every whole level from 0 to top (255 or 65535), with the
@@ -62,5 +59,3 @@ struct GridLanes {
 };
 
 }  // namespace imbrel
-
-#pragma GCC diagnostic pop

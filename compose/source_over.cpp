@@ -4,8 +4,6 @@
 
 #include "compose/grid_scale.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // vectors pass only between inlined helpers
-
 namespace imbrel {
 namespace {
 

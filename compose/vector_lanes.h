@@ -6,15 +6,11 @@
 #include <cstring>
 #include <type_traits>
 
-// The helpers pass vectors by value, but only ever inlined into a function whose target has them, so the
-// calling convention the warning is about never applies.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace imbrel {
 
-// How many doubles at a time: the widest the processor has, or fewer (for tests of each width).
-enum class Lanes : std::uint8_t { Widest, One, Two };
+// How many doubles at a time: the widest the processor has, or at most one, two or four (for tests of
+// each width).
+enum class Lanes : std::uint8_t { Widest, One, Two, Four };
 
 // Whether the processor has AVX2, for four doubles at a time.
 bool HasWideVectors() noexcept;
@@ -198,7 +194,7 @@ void EachPixel(const Body& body, std::int32_t pixels, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (lanes == Lanes::Widest && HasWidestVectors()) {
         p = lanes::Eights(body, pixels);
-    } else if (lanes == Lanes::Widest && HasWideVectors()) {
+    } else if ((lanes == Lanes::Widest || lanes == Lanes::Four) && HasWideVectors()) {
         p = lanes::Quads(body, pixels);
     } else if (lanes != Lanes::One) {
         p = lanes::Pairs(body, pixels);
@@ -208,5 +204,3 @@ void EachPixel(const Body& body, std::int32_t pixels, Lanes lanes) noexcept {
 }
 
 }  // namespace imbrel
-
-#pragma GCC diagnostic pop

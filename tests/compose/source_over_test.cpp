@@ -87,7 +87,7 @@ TEST(SourceOverTest, EveryLaneCountGivesTheBitsOfOnePixelAtATime) {
                 }
                 expected[planes * n + p] = Rounded(ar, c.top);
             }
-            for (const imbrel::Lanes lanes : {imbrel::Lanes::One, imbrel::Lanes::Two, imbrel::Lanes::Widest}) {
+            for (const imbrel::Lanes lanes : {imbrel::Lanes::One, imbrel::Lanes::Two, imbrel::Lanes::Four, imbrel::Lanes::Widest}) {
                 std::vector<double> drawn = canvas;
                 const auto stride = static_cast<std::int64_t>(n);
                 imbrel::SourceOver({coverage.data(), c.opacity, c.fill, source.data(), stride, blend.data(), stride,
