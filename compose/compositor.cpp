@@ -172,7 +172,7 @@ void Compositor::ChooseBands(int workers) noexcept {
 }
 
 ZelResult Compositor::ObtainMemory(int& workers) noexcept {
-    // The value of every level, shared by the workers: samples and rounded results alike.
+    // The value of every level, shared by the workers, for the steps that round through it.
     const auto levels = static_cast<std::int32_t>(format_.top) + 1;
     if (levels_.Obtain(document_.memoryBlocks, levels * 8) != kZelOk) return kZelErr_NoMemory;
     auto* const values = reinterpret_cast<double*>(levels_.Bytes());

@@ -3,7 +3,7 @@
 
 namespace imbrel {
 
-bool HasWideVectors() noexcept {
+bool HasFourLanes() noexcept {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
@@ -11,7 +11,7 @@ bool HasWideVectors() noexcept {
     return has;
 }
 
-bool HasWidestVectors() noexcept {
+bool HasEightLanes() noexcept {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") != 0;

@@ -12,13 +12,14 @@ namespace imbrel {
 // each width).
 enum class Lanes : std::uint8_t { Widest, One, Two, Four };
 
-// Whether the processor has AVX2, for four doubles at a time.
-bool HasWideVectors() noexcept;
-bool HasWidestVectors() noexcept;
+// Whether the processor runs four doubles at a time (AVX2), and eight (AVX-512).
+bool HasFourLanes() noexcept;
+bool HasEightLanes() noexcept;
 
 namespace lanes {
 
-// Two doubles (SSE2, every x86 the plug-in runs on) and four (AVX2); a plain double is one lane.
+// Two doubles (SSE2, every x86 the plug-in runs on), four (AVX2) and eight (AVX-512); a plain double is one
+// lane.
 using Two = double __attribute__((vector_size(16)));
 using Four = double __attribute__((vector_size(32)));
 using Eight = double __attribute__((vector_size(64)));
@@ -192,9 +193,9 @@ std::int32_t Pairs(const Body& body, std::int32_t pixels) noexcept {
 template <class Body>
 void EachPixel(const Body& body, std::int32_t pixels, Lanes lanes) noexcept {
     std::int32_t p = 0;
-    if (lanes == Lanes::Widest && HasWidestVectors()) {
+    if (lanes == Lanes::Widest && HasEightLanes()) {
         p = lanes::Eights(body, pixels);
-    } else if ((lanes == Lanes::Widest || lanes == Lanes::Four) && HasWideVectors()) {
+    } else if ((lanes == Lanes::Widest || lanes == Lanes::Four) && HasFourLanes()) {
         p = lanes::Quads(body, pixels);
     } else if (lanes != Lanes::One) {
         p = lanes::Pairs(body, pixels);
