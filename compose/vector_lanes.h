@@ -87,6 +87,9 @@ template <class V>
 [[gnu::always_inline]] inline V FromBytes(const std::uint8_t* samples) noexcept {
     if constexpr (std::is_same_v<V, double>) {
         return samples[0];
+    } else if constexpr (kCount<V> == 2) {
+        // Two lanes from their bytes: SSE2 has no shift by a count of each lane's own.
+        return FromWholeBits<V>(Bits2{samples[0], samples[1]});
     } else {
         std::uint64_t bytes = 0;
         std::memcpy(&bytes, samples, kCount<V>);
@@ -100,17 +103,19 @@ template <class V>
 [[gnu::always_inline]] inline V FromWords(const std::uint8_t* samples) noexcept {
     if constexpr (std::is_same_v<V, double>) {
         return samples[0] << 8 | samples[1];
+    } else if constexpr (kCount<V> == 2) {
+        return FromWholeBits<V>(
+            Bits2{std::uint64_t{samples[0]} << 8 | samples[1], std::uint64_t{samples[2]} << 8 | samples[3]});
     } else {
-        // Up to four words at a time, their bytes reversed as one number: word k then stands in order
-        // 16 (3 - k) bits up.
-        constexpr int kGroupBytes = kCount<V> < 4 ? 2 * kCount<V> : 8;
+        // Four words at a time, their bytes reversed as one number: word k then stands in order 16 (3 - k)
+        // bits up.
         Bits<V> words;
         Bits<V> shifts;
         for (int i = 0; i < kCount<V>; i += 4) {
             std::uint64_t group = 0;
-            std::memcpy(&group, samples + 2 * i, kGroupBytes);
+            std::memcpy(&group, samples + 2 * i, sizeof group);
             group = __builtin_bswap64(group);
-            for (int k = 0; k < 4 && i + k < kCount<V>; ++k) {
+            for (int k = 0; k < 4; ++k) {
                 words[i + k] = group;
                 shifts[i + k] = 16 * static_cast<std::uint64_t>(3 - k);
             }
