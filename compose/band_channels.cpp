@@ -17,6 +17,33 @@ double LightLevel(const std::uint8_t* bytes) noexcept {
     return level < 1 ? level : 1;
 }
 
+// Stored 8-bit or big-endian 16-bit samples as their levels' values, a vector at a time.
+template <class V>
+struct LevelKernel {
+    const std::uint8_t* samples;
+    double* out;
+    GridLanes<V> grid;
+    bool words;
+
+    [[gnu::always_inline]] void At(std::int32_t p) const noexcept {
+        const V levels = words ? lanes::FromWords<V>(samples + 2 * static_cast<std::int64_t>(p))
+                               : lanes::FromBytes<V>(samples + p);
+        lanes::Store<V>(out + p, grid.Value(levels));
+    }
+};
+
+struct LevelSamples {
+    const std::uint8_t* samples;
+    double* out;
+    GridScale grid;
+    bool words;
+
+    template <class V>
+    [[gnu::always_inline]] LevelKernel<V> Prepare() const noexcept {
+        return {samples, out, GridLanes<V>(grid), words};
+    }
+};
+
 }  // namespace
 
 void BandChannel::Start(const ChannelSource* channel, const ChannelRun& run, std::int32_t bitDepth) noexcept {
@@ -31,17 +58,17 @@ void BandChannel::Samples(std::int32_t y, std::int32_t x0, std::int32_t x1, cons
     for (; next_ < y; ++next_) rows_->Skip();
     const std::uint8_t* const row = rows_->Next();
     ++next_;
-    const std::int32_t first = x0 - channel_->documentColumn;
-    const std::int32_t count = x1 - x0;
-    if (scale.bitDepth == 8) {
-        for (std::int32_t i = 0; i < count; ++i) out[i] = scale.levels[row[first + i]];
-    } else if (scale.bitDepth == 16) {
-        const std::uint8_t* sample = row + 2 * static_cast<std::int64_t>(first);
-        for (std::int32_t i = 0; i < count; ++i, sample += 2) out[i] = scale.levels[sample[0] << 8 | sample[1]];
-    } else {
-        const std::uint8_t* level = row + 4 * static_cast<std::int64_t>(first);
-        for (std::int32_t i = 0; i < count; ++i, level += 4) out[i] = LightLevel(level);
+    const std::int64_t first = x0 - channel_->documentColumn;
+    SampleValues(row + first * (scale.bitDepth / 8), x1 - x0, scale, out);
+}
+
+void SampleValues(const std::uint8_t* stored, std::int32_t count, const SampleScale& scale, double* out,
+                  Lanes lanes) noexcept {
+    if (scale.bitDepth == 32) {
+        for (std::int32_t i = 0; i < count; ++i) out[i] = LightLevel(stored + 4 * static_cast<std::int64_t>(i));
+        return;
     }
+    EachPixel(LevelSamples{stored, out, scale.grid, scale.bitDepth == 16}, count, lanes);
 }
 
 void MaskValues(const MaskSource& mask, BandChannel& channel, std::int32_t y, std::int32_t x0, std::int32_t x1,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "compose/grid_scale.h"
 #include "compose/record_sources.h"
 #include "rows/located_rows.h"
 
@@ -12,7 +13,7 @@ namespace imbrel {
 
 // Sample values of the document's levels: level / top.
 struct SampleScale {
-    const double* levels;  // 256 or 65536 values
+    GridScale grid;
     std::int32_t bitDepth;
 };
 
@@ -51,6 +52,11 @@ private:
     std::uint8_t* bytes_ = nullptr;
     std::uint8_t* rowBuffer_ = nullptr;
 };
+
+// `count` stored samples of a row (bytes, big-endian 16-bit words or big-endian 32-bit light levels) as
+// values: level / top, or the light level clamped to 0..1 (NaN as 0).
+void SampleValues(const std::uint8_t* stored, std::int32_t count, const SampleScale& scale, double* out,
+                  Lanes lanes = Lanes::Widest) noexcept;
 
 // A record's mask on row y for columns x0 to x1 (excluded): its sample inside its rectangle and its
 // default value outside, then inverted and given its density; 1 where no mask applies.

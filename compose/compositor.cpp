@@ -8,6 +8,7 @@
 
 #include "compose/adjustment_tables.h"
 #include "compose/band_channels.h"
+#include "compose/composed_samples.h"
 #include "compose/composition_plan.h"
 #include "compose/record_sources.h"
 #include "compose/row_compositing.h"
@@ -171,13 +172,13 @@ void Compositor::ChooseBands(int workers) noexcept {
 }
 
 ZelResult Compositor::ObtainMemory(int& workers) noexcept {
-    // The value of every level, shared by the workers: samples and rounded results alike.
+    // The value of every level, shared by the workers, for the steps that round through it.
     const auto levels = static_cast<std::int32_t>(format_.top) + 1;
     if (levels_.Obtain(document_.memoryBlocks, levels * 8) != kZelOk) return kZelErr_NoMemory;
     auto* const values = reinterpret_cast<double*>(levels_.Bytes());
     for (std::int32_t level = 0; level < levels; ++level) values[level] = level / format_.top;
     format_.levels = values;
-    scale_ = SampleScale{values, document_.bitDepth};
+    scale_ = SampleScale{GridOf(format_.top), document_.bitDepth};
 
     const std::int64_t canvasValues = rowValues_ * bands_.rows;
     const std::int64_t width = std::max(width_, 1);
@@ -621,29 +622,12 @@ void Compositor::Output(Worker& worker, std::int32_t band) noexcept {
         for (std::int32_t row = 0; row < rows; ++row) {
             const Planes pixels = CanvasRow(worker, 0, row);
             const double* const alphas = pixels[colours];
-            const double* const values = pixels[std::min(channel, colours)];
-            std::uint8_t* const out = worker.output;
-            for (std::int32_t x = 0; x < width_; ++x) {
-                const double alpha = alphas[x];
-                double value = alpha;
-                if (channel < colours) {
-                    value = alphaDelivered_ ? values[x] : format_.Round(values[x] * alpha + (1 - alpha));
-                }
-                if (document_.bitDepth == 8) {
-                    out[x] = static_cast<std::uint8_t>(format_.Level(value));
-                } else if (document_.bitDepth == 16) {
-                    const std::int32_t level = format_.Level(value);
-                    out[2 * x] = static_cast<std::uint8_t>(level >> 8);
-                    out[2 * x + 1] = static_cast<std::uint8_t>(level);
-                } else {
-                    const float level = static_cast<float>(value);
-                    std::uint32_t bits = 0;
-                    std::memcpy(&bits, &level, sizeof bits);
-                    for (int b = 0; b < 4; ++b) out[4 * x + b] = static_cast<std::uint8_t>(bits >> (24 - 8 * b));
-                }
-            }
-            ExpandRow(document_, out, width_, target.amounts);
-            PlaceChannelRow(frame, target, row, out, width_, 0);
+            const bool matted = channel < colours && !alphaDelivered_;
+            ComposedSamples({pixels[std::min(channel, colours)], matted ? alphas : nullptr, width_, document_.bitDepth,
+                             format_.top},
+                            worker.output);
+            ExpandRow(document_, worker.output, width_, target.amounts);
+            PlaceChannelRow(frame, target, row, worker.output, width_, 0);
         }
     }
     clearing.Finish();

@@ -49,17 +49,11 @@ Planes Blend(const RowFormat& format, const Drawing& drawing, Planes backdrop, P
 }
 
 // The source over the backdrop: every pixel worked out, those the source does not reach kept as they were,
-// so that the channels' spans run on vectors.
+// so that the row runs on vectors.
 void DrawPixels(const RowFormat& format, const Drawing& drawing, Planes source, Planes blended, const double* coverage,
-                Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept {
-    double* const alpha = canvas[format.colours];
-    SourceOverAlphas(coverage, drawing.opacity, AlphaFill(drawing), alpha, scratch.sourceAlpha, scratch.resultAlpha,
-                     pixels);
-    for (int c = 0; c < format.colours; ++c) {
-        SourceOverColour({scratch.sourceAlpha, scratch.resultAlpha, alpha, source[c], blended[c], canvas[c], pixels,
-                          format.top});
-    }
-    SourceOverAlphaOnGrid(scratch.sourceAlpha, scratch.resultAlpha, alpha, pixels, format.top);
+                Planes canvas, std::int32_t pixels) noexcept {
+    SourceOver({coverage, drawing.opacity, AlphaFill(drawing), source.first, source.stride, blended.first,
+                blended.stride, canvas.first, canvas.stride, format.colours, pixels, format.top});
 }
 
 // The colour of a pixel drawn onto a canvas whose alpha stays: source and blend mixed by the canvas's alpha.
@@ -75,7 +69,7 @@ void DrawOnto(const RowFormat& format, const Drawing& drawing, Planes source, co
               std::int32_t pixels, const RowScratch& scratch) noexcept {
     const Planes cs = BlendedSource(format, drawing, source, pixels, scratch);
     const Planes blended = Blend(format, drawing, canvas, cs, pixels, scratch);
-    DrawPixels(format, drawing, cs, blended, coverage, canvas, pixels, scratch);
+    DrawPixels(format, drawing, cs, blended, coverage, canvas, pixels);
 }
 
 void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes source, const double* coverage,
