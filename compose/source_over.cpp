@@ -136,15 +136,16 @@ bool HasWideVectors() noexcept {
     return has;
 }
 
-bool Quads(Lanes lanes) noexcept { return lanes == Lanes::Widest && HasWideVectors(); }
 bool Pairs(Lanes lanes) noexcept { return lanes == Lanes::Two || (lanes == Lanes::Widest && !HasWideVectors()); }
 
 }  // namespace
 
+bool FourLanes(Lanes lanes) noexcept { return lanes == Lanes::Widest && HasWideVectors(); }
+
 void SourceOverColour(const SourceOverSpan& span, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (Pairs(lanes)) p = ColourPairs(span);
-    if (Quads(lanes)) p = ColourQuads(span);
+    if (FourLanes(lanes)) p = ColourQuads(span);
     for (; p < span.pixels; ++p) span.colour[p] = OneColour(span, p);
 }
 
@@ -152,7 +153,7 @@ void SourceOverAlphas(const double* coverage, double opacity, double fill, const
                       double* sourceAlpha, double* resultAlpha, std::int32_t pixels, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (Pairs(lanes)) p = AlphaPairs(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
-    if (Quads(lanes)) p = AlphaQuads(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
+    if (FourLanes(lanes)) p = AlphaQuads(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
     for (; p < pixels; ++p) {
         sourceAlpha[p] = coverage[p] * opacity * fill;
         resultAlpha[p] = sourceAlpha[p] + backdropAlpha[p] * (1 - sourceAlpha[p]);
@@ -163,7 +164,7 @@ void SourceOverAlphaOnGrid(const double* sourceAlpha, const double* resultAlpha,
                            double top, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (Pairs(lanes)) p = GridPairs(sourceAlpha, resultAlpha, alpha, pixels, top);
-    if (Quads(lanes)) p = GridQuads(sourceAlpha, resultAlpha, alpha, pixels, top);
+    if (FourLanes(lanes)) p = GridQuads(sourceAlpha, resultAlpha, alpha, pixels, top);
     for (; p < pixels; ++p) {
         if (sourceAlpha[p] != 0) alpha[p] = OnGrid(resultAlpha[p], top);
     }
