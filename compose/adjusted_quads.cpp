@@ -19,12 +19,12 @@ __attribute__((target("avx"))) Grid GridOf(const RowFormat& format) noexcept {
     return {_mm256_set1_pd(format.top), _mm_set1_epi32(static_cast<std::int32_t>(format.top))};
 }
 
-// RowFormat::Level of four values: the same rounding, a conversion that gives what the scalar one gives
-// for every double (INT32_MIN where it is out of range), and the same clamp.
+// RowFormat::Level of four values, the same clamp of the same integers: adding and taking away 1.5 x 2^52
+// rounds v = x top to a whole number as the rounding mode does, and so does this conversion, which gives
+// that number where it fits in 32 bits and INT32_MIN elsewhere, as truncating the scalar code's does.
 __attribute__((target("avx"))) __m128i Levels(__m256d x, const Grid& grid) noexcept {
-    const __m256d rounder = _mm256_set1_pd(6755399441055744.0);
-    const __m256d whole = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x, grid.top), rounder), rounder);
-    return _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(whole), _mm_setzero_si128()), grid.most);
+    const __m128i level = _mm256_cvtpd_epi32(_mm256_mul_pd(x, grid.top));
+    return _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), grid.most);
 }
 
 // What the row's table of levels holds for four levels 0..top: level / top.
@@ -98,91 +98,118 @@ struct Rgb {
     __m256d b;
 };
 
-// The pixels' levels on the grid, as ApplyHue reads them.
-__attribute__((target("avx"))) Rgb OnGrid(const __m256d* cb, const Grid& grid) noexcept {
-    return {Round(cb[0], grid), Round(cb[1], grid), Round(cb[2], grid)};
-}
-
 __attribute__((target("avx"))) __m256d AtLeast(__m256d x, double bound) noexcept {
     return _mm256_cmp_pd(x, _mm256_set1_pd(bound), _CMP_GE_OQ);
 }
 
-// FromHexcone of hues h, each 0 up to 6: the sector floor(h) is the count of 1..5 at or below h.
-__attribute__((target("avx"))) Rgb FromHexcone(__m256d h, __m256d hi, __m256d lo) noexcept {
+// Where four hues h (0 up to 6) lie: the lanes at or past 1, 2, 3, 4 and 5, the sector floor(h) being
+// the count of them, and the middle value of the colour rebuilt there, as FromHexcone works it out.
+struct Sectors {
+    __m256d from1;
+    __m256d from2;
+    __m256d from3;
+    __m256d from4;
+    __m256d from5;
+};
+
+__attribute__((target("avx"))) Sectors SectorsOf(__m256d h) noexcept {
+    return {AtLeast(h, 1), AtLeast(h, 2), AtLeast(h, 3), AtLeast(h, 4), AtLeast(h, 5)};
+}
+
+__attribute__((target("avx"))) __m256d Mid(const Sectors& s, __m256d h, __m256d hi, __m256d lo) noexcept {
     const __m256d one = _mm256_set1_pd(1);
     const __m256d two = _mm256_set1_pd(2);
-    const __m256d from1 = AtLeast(h, 1);
-    const __m256d from2 = AtLeast(h, 2);
-    const __m256d from3 = AtLeast(h, 3);
-    const __m256d from4 = AtLeast(h, 4);
-    const __m256d from5 = AtLeast(h, 5);
     // sector & ~1 is 0, 2 or 4: 2 for each of 2 and 4 at or below h.
-    const __m256d even = _mm256_add_pd(_mm256_and_pd(from2, two), _mm256_and_pd(from4, two));
+    const __m256d even = _mm256_add_pd(_mm256_and_pd(s.from2, two), _mm256_and_pd(s.from4, two));
     const __m256d within = _mm256_sub_pd(h, even);
     const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(within, one));  // fabs
-    const __m256d mid = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), _mm256_sub_pd(one, distance)));
-    // By sector 0 to 5: red hi, mid, lo, lo, mid, hi; green mid, hi, hi, mid, lo, lo; blue lo, lo, mid, hi, hi, mid.
-    __m256d r = Where(from1, mid, hi);
-    r = Where(from2, lo, r);
-    r = Where(from4, mid, r);
-    r = Where(from5, hi, r);
-    __m256d g = Where(from1, hi, mid);
-    g = Where(from3, mid, g);
-    g = Where(from4, lo, g);
-    __m256d b = Where(from2, mid, lo);
-    b = Where(from3, hi, b);
-    b = Where(from5, mid, b);
+    return _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), _mm256_sub_pd(one, distance)));
+}
+
+// The colour by sector 0 to 5: red hi, mid, lo, lo, mid, hi; green mid, hi, hi, mid, lo, lo; blue lo, lo,
+// mid, hi, hi, mid.
+__attribute__((target("avx"))) Rgb Place(const Sectors& s, __m256d hi, __m256d mid, __m256d lo) noexcept {
+    __m256d r = Where(s.from1, mid, hi);
+    r = Where(s.from2, lo, r);
+    r = Where(s.from4, mid, r);
+    r = Where(s.from5, hi, r);
+    __m256d g = Where(s.from1, hi, mid);
+    g = Where(s.from3, mid, g);
+    g = Where(s.from4, lo, g);
+    __m256d b = Where(s.from2, mid, lo);
+    b = Where(s.from3, hi, b);
+    b = Where(s.from5, mid, b);
     return {r, g, b};
 }
 
-// Mod6 of x above -6 and below 12, where it takes 6 from x from 6 on instead of calling fmod.
-__attribute__((target("avx"))) __m256d Mod6(__m256d x) noexcept {
-    const __m256d six = _mm256_set1_pd(6);
-    __m256d r = Where(AtLeast(x, 6), _mm256_sub_pd(x, six), x);
-    r = Where(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_add_pd(r, six), r);
+// Of three channels' values, the one of the channel that takes the middle value: red in sectors 1 and 4,
+// green in 0 and 3, blue in 2 and 5.
+__attribute__((target("avx"))) __m256d OfMiddleChannel(const Sectors& s, const __m256d* values) noexcept {
+    const __m256d red = _mm256_or_pd(_mm256_andnot_pd(s.from2, s.from1), _mm256_andnot_pd(s.from5, s.from4));
+    const __m256d below1 = _mm256_xor_pd(s.from1, _mm256_castsi256_pd(_mm256_set1_epi32(-1)));
+    const __m256d green = _mm256_or_pd(below1, _mm256_andnot_pd(s.from4, s.from3));
+    return Where(red, values[0], Where(green, values[1], values[2]));
+}
+
+// Mod6 of x above -6 and below 6: 6 added to a negative x, and a sum that rounds to 6 taken as 0.
+__attribute__((target("avx"))) __m256d WrapNegative(__m256d x) noexcept {
+    const __m256d r = Where(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_add_pd(x, _mm256_set1_pd(6)), x);
     return _mm256_andnot_pd(AtLeast(r, 6), r);
 }
 
-// RotateHue for a turn above -6 and below 6 sixths: the hue before it is -1 to 5, so both sums Mod6
-// takes lie above -6 and below 12.
+// Mod6 of x from 0 up to 12: 6 taken from x from 6 on, which is exact and leaves it below 6.
+__attribute__((target("avx"))) __m256d WrapPast6(__m256d x) noexcept {
+    return Where(AtLeast(x, 6), _mm256_sub_pd(x, _mm256_set1_pd(6)), x);
+}
+
+// The functions rebuilt in the hexcone, each giving four pixels' point: the hue (0 up to 6) and the max
+// and min of the colour FromHexcone rebuilds there. kExtremesOnGrid where max and min are the pixel's own.
+struct HexconePoint {
+    __m256d h;
+    __m256d hi;
+    __m256d lo;
+};
+
+// RotateHue for a turn above -6 and below 6 sixths. The hue before the turn lies from -1 to 5 (4 plus a
+// quotient of magnitude at most 1); after it, from 0 up to 12 for a turn of 0 or more, and above -6 and
+// below 6 for a negative one.
 struct HueRotation {
-    static constexpr int kChannels = 3;
-    static constexpr bool kOnGrid = false;
+    static constexpr bool kExtremesOnGrid = true;
     double turn;
 
-    __attribute__((target("avx"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
-        const Rgb c = OnGrid(cb, grid);
-        const __m256d one = _mm256_set1_pd(1);
-        const __m256d mx = _mm256_max_pd(_mm256_max_pd(c.r, c.g), c.b);
-        const __m256d mn = _mm256_min_pd(_mm256_min_pd(c.r, c.g), c.b);
-        const __m256d d = Where(_mm256_cmp_pd(mx, mn, _CMP_EQ_OQ), one, _mm256_sub_pd(mx, mn));
-        const __m256d redMost = _mm256_cmp_pd(mx, c.r, _CMP_EQ_OQ);
-        const __m256d greenMost = _mm256_cmp_pd(mx, c.g, _CMP_EQ_OQ);
+    __attribute__((target("avx"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
+        const __m256d r = Round(cb[0], grid);
+        const __m256d g = Round(cb[1], grid);
+        const __m256d b = Round(cb[2], grid);
+        const __m256d mx = _mm256_max_pd(_mm256_max_pd(r, g), b);
+        const __m256d mn = _mm256_min_pd(_mm256_min_pd(r, g), b);
+        const __m256d d = Where(_mm256_cmp_pd(mx, mn, _CMP_EQ_OQ), _mm256_set1_pd(1), _mm256_sub_pd(mx, mn));
+        const __m256d redMost = _mm256_cmp_pd(mx, r, _CMP_EQ_OQ);
+        const __m256d greenMost = _mm256_cmp_pd(mx, g, _CMP_EQ_OQ);
         // One quotient per pixel, of the difference its branch divides (red's before green's, blue's
         // otherwise), and then that branch's 2 or 4 added.
-        const __m256d difference = Where(redMost, _mm256_sub_pd(c.g, c.b),
-                                         Where(greenMost, _mm256_sub_pd(c.b, c.r), _mm256_sub_pd(c.r, c.g)));
+        const __m256d difference =
+            Where(redMost, _mm256_sub_pd(g, b), Where(greenMost, _mm256_sub_pd(b, r), _mm256_sub_pd(r, g)));
         const __m256d quotient = _mm256_div_pd(difference, d);
         const __m256d h = Where(redMost, quotient,
                                 Where(greenMost, _mm256_add_pd(_mm256_set1_pd(2), quotient),
                                       _mm256_add_pd(_mm256_set1_pd(4), quotient)));
-        const Rgb out = FromHexcone(Mod6(_mm256_add_pd(Mod6(h), _mm256_set1_pd(turn))), mx, mn);
-        cs[0] = out.r;
-        cs[1] = out.g;
-        cs[2] = out.b;
+        const __m256d turned = _mm256_add_pd(WrapNegative(h), _mm256_set1_pd(turn));
+        return {turn < 0 ? WrapNegative(turned) : WrapPast6(turned), mx, mn};
     }
 };
 
 struct Colorizing {
-    static constexpr int kChannels = 3;
-    static constexpr bool kOnGrid = false;
+    static constexpr bool kExtremesOnGrid = false;
     ColorizeFactors factors;
 
-    __attribute__((target("avx"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
-        const Rgb c = OnGrid(cb, grid);
+    __attribute__((target("avx"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
+        const __m256d r = Round(cb[0], grid);
+        const __m256d g = Round(cb[1], grid);
+        const __m256d b = Round(cb[2], grid);
         const __m256d one = _mm256_set1_pd(1);
-        const __m256d mx = _mm256_max_pd(_mm256_max_pd(c.r, c.g), c.b);
-        const __m256d mn = _mm256_min_pd(_mm256_min_pd(c.r, c.g), c.b);
+        const __m256d mx = _mm256_max_pd(_mm256_max_pd(r, g), b);
+        const __m256d mn = _mm256_min_pd(_mm256_min_pd(r, g), b);
         // Halving: x * 0.5 is the exact value x / 2 is, rounded the same.
         const __m256d l = _mm256_mul_pd(_mm256_add_pd(mx, mn), _mm256_set1_pd(0.5));
         const double lightness = factors.lightness;
@@ -193,50 +220,149 @@ struct Colorizing {
         const __m256d lighter = _mm256_sub_pd(_mm256_add_pd(lit, s), _mm256_mul_pd(lit, s));
         const __m256d hi = Where(_mm256_cmp_pd(lit, _mm256_set1_pd(0.5), _CMP_LE_OQ), darker, lighter);
         const __m256d lo = _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(2), lit), hi);
-        const Rgb out = FromHexcone(_mm256_set1_pd(factors.hue), hi, lo);
-        cs[0] = out.r;
-        cs[1] = out.g;
-        cs[2] = out.b;
+        return {_mm256_set1_pd(factors.hue), hi, lo};
     }
 };
+
+__attribute__((target("avx"))) Rgb FromHexcone(const HexconePoint& point) noexcept {
+    const Sectors sectors = SectorsOf(point.h);
+    return Place(sectors, point.hi, Mid(sectors, point.h, point.hi, point.lo), point.lo);
+}
+
+// A function that works out Cs whole: a table kind, or one rebuilt in the hexcone.
+template <class Hexcone>
+struct Rebuilt {
+    static constexpr int kChannels = 3;
+    static constexpr bool kOnGrid = false;
+    Hexcone hexcone;
+
+    __attribute__((target("avx"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
+        const Rgb rgb = FromHexcone(hexcone(cb, grid));
+        cs[0] = rgb.r;
+        cs[1] = rgb.g;
+        cs[2] = rgb.b;
+    }
+};
+
+// What a layer drawing in normal mode needs of the row: its opacity and fill, the grid, and the rows.
+struct Drawn {
+    __m256d opacity;
+    __m256d fill;
+    Grid grid;
+    const double* coverage;
+    Planes canvas;
+};
+
+__attribute__((target("avx"))) Drawn DrawnOf(const RowFormat& format, const Drawing& drawing, const double* coverage,
+                                             Planes canvas) noexcept {
+    return {_mm256_set1_pd(drawing.opacity), _mm256_set1_pd(drawing.fill), GridOf(format), coverage, canvas};
+}
+
+// αs of four pixels: none where the canvas is transparent, else coverage x opacity x fill.
+__attribute__((target("avx"))) __m256d SourceAlpha(const Drawn& row, __m256d ac, std::int32_t p) noexcept {
+    const __m256d drawn = _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(row.coverage + p), row.opacity), row.fill);
+    return _mm256_andnot_pd(_mm256_cmp_pd(ac, _mm256_setzero_pd(), _CMP_EQ_OQ), drawn);
+}
+
+// Four pixels of Cs drawn back onto the canvas they came from (Cb), whose alpha is ac, with αs as.
+template <int kColours, bool kOnGrid>
+__attribute__((target("avx"), always_inline)) inline void DrawBack(const Drawn& row, const __m256d* cb, const __m256d* cs, __m256d ac,
+                                             __m256d as, std::int32_t p) noexcept {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d untouched = _mm256_cmp_pd(as, zero, _CMP_EQ_OQ);
+    const int untouchedLanes = _mm256_movemask_pd(untouched);
+    // Drawn wholly, a colour on the grid is what the formula rounds to.
+    const __m256d whole = kOnGrid ? _mm256_cmp_pd(as, one, _CMP_EQ_OQ) : zero;
+    const bool allWhole = _mm256_movemask_pd(whole) == 0xF;
+    for (int c = 0; c < kColours; ++c) {
+        __m256d colour = allWhole ? cs[c] : Where(whole, cs[c], AlphaKept(cb[c], cs[c], ac, as, row.grid));
+        if (untouchedLanes != 0) colour = Where(untouched, cb[c], colour);
+        _mm256_storeu_pd(row.canvas[c] + p, colour);
+    }
+    // 1 is on the grid: opaque pixels stay as they are.
+    double* const alpha = row.canvas[kColours];
+    if (_mm256_movemask_pd(_mm256_cmp_pd(ac, one, _CMP_EQ_OQ)) != 0xF) {
+        _mm256_storeu_pd(alpha + p, Where(untouched, ac, Round(ac, row.grid)));
+    }
+}
 
 template <class Function>
 __attribute__((target("avx"))) std::int32_t DrawQuads(const RowFormat& format, const Drawing& drawing,
                                                        const Function& function, const double* coverage,
                                                        Planes canvas, std::int32_t pixels) noexcept {
     constexpr int kColours = Function::kChannels;
-    const Grid grid = GridOf(format);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1);
-    const __m256d opacity = _mm256_set1_pd(drawing.opacity);
-    const __m256d fill = _mm256_set1_pd(drawing.fill);
-    double* const alpha = canvas[kColours];
+    const Drawn row = DrawnOf(format, drawing, coverage, canvas);
     std::int32_t p = 0;
     for (; p + 4 <= pixels; p += 4) {
-        const __m256d ac = _mm256_loadu_pd(alpha + p);
-        const __m256d drawn = _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(coverage + p), opacity), fill);
-        const __m256d as = _mm256_andnot_pd(_mm256_cmp_pd(ac, zero, _CMP_EQ_OQ), drawn);
-        const __m256d untouched = _mm256_cmp_pd(as, zero, _CMP_EQ_OQ);
-        const int untouchedLanes = _mm256_movemask_pd(untouched);
-        if (untouchedLanes == 0xF) continue;
+        const __m256d ac = _mm256_loadu_pd(canvas[kColours] + p);
+        const __m256d as = SourceAlpha(row, ac, p);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(as, _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xF) continue;
         __m256d cb[kColours];
         __m256d cs[kColours];
         for (int c = 0; c < kColours; ++c) cb[c] = _mm256_loadu_pd(canvas[c] + p);
-        function(cb, cs, grid);
-        // Drawn wholly, a colour on the grid is what the formula rounds to.
-        const __m256d whole = Function::kOnGrid ? _mm256_cmp_pd(as, one, _CMP_EQ_OQ) : zero;
-        const bool allWhole = _mm256_movemask_pd(whole) == 0xF;
-        for (int c = 0; c < kColours; ++c) {
-            __m256d colour = allWhole ? cs[c] : Where(whole, cs[c], AlphaKept(cb[c], cs[c], ac, as, grid));
-            if (untouchedLanes != 0) colour = Where(untouched, cb[c], colour);
-            _mm256_storeu_pd(canvas[c] + p, colour);
-        }
-        // 1 is on the grid: opaque pixels stay as they are.
-        if (_mm256_movemask_pd(_mm256_cmp_pd(ac, one, _CMP_EQ_OQ)) != 0xF) {
-            _mm256_storeu_pd(alpha + p, Where(untouched, ac, Round(ac, grid)));
-        }
+        function(cb, cs, row.grid);
+        DrawBack<kColours, Function::kOnGrid>(row, cb, cs, ac, as, p);
     }
     return p;
+}
+
+// The hexcone's functions drawn in two passes over each block of pixels, the points and then the colours
+// drawn from them: two short chains of operations, of which the processor overlaps more than of one long one.
+constexpr std::int32_t kBlock = 64;
+
+template <class Hexcone>
+__attribute__((target("avx"))) std::int32_t DrawHexconeQuads(const RowFormat& format, const Drawing& drawing,
+                                                              const Hexcone& hexcone, const double* coverage,
+                                                              Planes canvas, std::int32_t pixels) noexcept {
+    const Drawn row = DrawnOf(format, drawing, coverage, canvas);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    double* const alpha = canvas[3];
+    alignas(32) double hues[kBlock];
+    alignas(32) double highs[kBlock];
+    alignas(32) double lows[kBlock];
+    const std::int32_t quads = pixels / 4 * 4;
+    for (std::int32_t first = 0; first < quads; first += kBlock) {
+        const std::int32_t end = first + kBlock < quads ? first + kBlock : quads;
+        for (std::int32_t p = first; p < end; p += 4) {
+            __m256d cb[3];
+            for (int c = 0; c < 3; ++c) cb[c] = _mm256_loadu_pd(canvas[c] + p);
+            const HexconePoint point = hexcone(cb, row.grid);
+            _mm256_store_pd(hues + (p - first), point.h);
+            _mm256_store_pd(highs + (p - first), point.hi);
+            _mm256_store_pd(lows + (p - first), point.lo);
+        }
+        for (std::int32_t p = first; p < end; p += 4) {
+            const __m256d ac = _mm256_loadu_pd(alpha + p);
+            const __m256d as = SourceAlpha(row, ac, p);
+            if (_mm256_movemask_pd(_mm256_cmp_pd(as, zero, _CMP_EQ_OQ)) == 0xF) continue;
+            __m256d cb[3];
+            for (int c = 0; c < 3; ++c) cb[c] = _mm256_loadu_pd(canvas[c] + p);
+            const __m256d h = _mm256_load_pd(hues + (p - first));
+            const __m256d hi = _mm256_load_pd(highs + (p - first));
+            const __m256d lo = _mm256_load_pd(lows + (p - first));
+            const Sectors sectors = SectorsOf(h);
+            const __m256d mid = Mid(sectors, h, hi, lo);
+            if (Hexcone::kExtremesOnGrid && _mm256_movemask_pd(_mm256_cmp_pd(as, one, _CMP_EQ_OQ)) == 0xF) {
+                // Drawn wholly, a colour on the grid is what the formula rounds to: the max and the min are
+                // the pixel's own levels, and only the middle value goes through it.
+                const __m256d drawnMid = AlphaKept(OfMiddleChannel(sectors, cb), mid, ac, as, row.grid);
+                const Rgb colour = Place(sectors, hi, drawnMid, lo);
+                _mm256_storeu_pd(canvas[0] + p, colour.r);
+                _mm256_storeu_pd(canvas[1] + p, colour.g);
+                _mm256_storeu_pd(canvas[2] + p, colour.b);
+                if (_mm256_movemask_pd(_mm256_cmp_pd(ac, one, _CMP_EQ_OQ)) != 0xF) {
+                    _mm256_storeu_pd(alpha + p, Round(ac, row.grid));
+                }
+                continue;
+            }
+            const Rgb colour = Place(sectors, hi, mid, lo);
+            const __m256d cs[3] = {colour.r, colour.g, colour.b};
+            DrawBack<3, false>(row, cb, cs, ac, as, p);
+        }
+    }
+    return quads;
 }
 
 template <class Function>
@@ -271,38 +397,52 @@ std::int32_t WithTables(const AdjustmentFunction& function, int colours, Entry e
     }
 }
 
-// `run` of the function in its quads' form, or 0 for one left to the per-pixel code.
+// `run` of a table kind's tables: of colours where it has them.
 template <class Run>
-std::int32_t WithQuadFunction(const AdjustmentFunction& function, int colours, Run run) noexcept {
-    switch (function.Kind()) {
-        case Form::Tables:
-            if (function.ColourTable(0) != nullptr) {
-                return WithTables<ColourTables>(function, colours, &AdjustmentFunction::ColourTable, run);
-            }
-            return WithTables<LevelTables>(function, colours, &AdjustmentFunction::Table, run);
-        case Form::HueRotation: {
-            const double turn = function.HueTurn();
-            return turn > -6 && turn < 6 ? run(HueRotation{turn}) : 0;
-        }
-        case Form::Colorize: return run(Colorizing{function.Colorizing()});
-        default: return 0;
+std::int32_t WithTables(const AdjustmentFunction& function, int colours, Run run) noexcept {
+    if (function.ColourTable(0) != nullptr) {
+        return WithTables<ColourTables>(function, colours, &AdjustmentFunction::ColourTable, run);
     }
+    return WithTables<LevelTables>(function, colours, &AdjustmentFunction::Table, run);
+}
+
+// The per-pixel code takes the hue's sum past 12 or below -6 to fmod.
+bool TurnsLessThanWhole(const AdjustmentFunction& function) noexcept {
+    return function.HueTurn() > -6 && function.HueTurn() < 6;
 }
 
 }  // namespace
 
 std::int32_t DrawAdjustedQuads(const RowFormat& format, const Drawing& drawing, const AdjustmentFunction& function,
                                const double* coverage, Planes canvas, std::int32_t pixels) noexcept {
-    return WithQuadFunction(function, format.colours, [&](const auto& quadFunction) {
-        return DrawQuads(format, drawing, quadFunction, coverage, canvas, pixels);
-    });
+    switch (function.Kind()) {
+        case Form::Tables:
+            return WithTables(function, format.colours, [&](const auto& tables) {
+                return DrawQuads(format, drawing, tables, coverage, canvas, pixels);
+            });
+        case Form::HueRotation:
+            if (!TurnsLessThanWhole(function)) return 0;
+            return DrawHexconeQuads(format, drawing, HueRotation{function.HueTurn()}, coverage, canvas, pixels);
+        case Form::Colorize:
+            return DrawHexconeQuads(format, drawing, Colorizing{function.Colorizing()}, coverage, canvas, pixels);
+        default: return 0;
+    }
 }
 
 std::int32_t AdjustedColourQuads(const RowFormat& format, const AdjustmentFunction& function, Planes canvas,
                                  Planes source, std::int32_t pixels) noexcept {
-    return WithQuadFunction(function, format.colours, [&](const auto& quadFunction) {
-        return ColourQuads(format, quadFunction, canvas, source, pixels);
-    });
+    switch (function.Kind()) {
+        case Form::Tables:
+            return WithTables(function, format.colours, [&](const auto& tables) {
+                return ColourQuads(format, tables, canvas, source, pixels);
+            });
+        case Form::HueRotation:
+            if (!TurnsLessThanWhole(function)) return 0;
+            return ColourQuads(format, Rebuilt<HueRotation>{{function.HueTurn()}}, canvas, source, pixels);
+        case Form::Colorize:
+            return ColourQuads(format, Rebuilt<Colorizing>{{function.Colorizing()}}, canvas, source, pixels);
+        default: return 0;
+    }
 }
 
 }  // namespace imbrel
