@@ -1,4 +1,4 @@
-// An adjustment layer's function and its drawing back on four pixels at a time (AVX, chosen at run time):
+// An adjustment layer's function and its drawing back on four pixels at a time (AVX2, chosen at run time):
 // each lane does the operations of the per-pixel code in its order, so that it gives that code's bits.
 #include "compose/adjusted_quads.h"
 
@@ -15,49 +15,47 @@ struct Grid {
     __m128i most;
 };
 
-__attribute__((target("avx"))) Grid GridOf(const RowFormat& format) noexcept {
+__attribute__((target("avx2"))) Grid GridOf(const RowFormat& format) noexcept {
     return {_mm256_set1_pd(format.top), _mm_set1_epi32(static_cast<std::int32_t>(format.top))};
 }
 
 // RowFormat::Level of four values, the same clamp of the same integers: adding and taking away 1.5 x 2^52
 // rounds v = x top to a whole number as the rounding mode does, and so does this conversion, which gives
 // that number where it fits in 32 bits and INT32_MIN elsewhere, as truncating the scalar code's does.
-__attribute__((target("avx"))) __m128i Levels(__m256d x, const Grid& grid) noexcept {
+__attribute__((target("avx2"))) __m128i Levels(__m256d x, const Grid& grid) noexcept {
     const __m128i level = _mm256_cvtpd_epi32(_mm256_mul_pd(x, grid.top));
     return _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), grid.most);
 }
 
 // What the row's table of levels holds for four levels 0..top: level / top.
-__attribute__((target("avx"))) __m256d GridValues(__m128i level, const Grid& grid) noexcept {
+__attribute__((target("avx2"))) __m256d GridValues(__m128i level, const Grid& grid) noexcept {
     return _mm256_div_pd(_mm256_cvtepi32_pd(level), grid.top);
 }
 
 // RowFormat::Round of four values.
-__attribute__((target("avx"))) __m256d Round(__m256d x, const Grid& grid) noexcept {
+__attribute__((target("avx2"))) __m256d Round(__m256d x, const Grid& grid) noexcept {
     return GridValues(Levels(x, grid), grid);
 }
 
-// The entries of a table at four levels: read one by one, which costs no more than a gather here and
-// needs no AVX2.
-__attribute__((target("avx"))) __m256d Entries(const double* table, __m128i level) noexcept {
+// The entries of a table at four levels: read one by one, which costs no more than a gather here.
+__attribute__((target("avx2"))) __m256d Entries(const double* table, __m128i level) noexcept {
     const __m128d low = _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si32(level)), table + _mm_extract_epi32(level, 1));
     const __m128d high = _mm_loadh_pd(_mm_load_sd(table + _mm_extract_epi32(level, 2)), table + _mm_extract_epi32(level, 3));
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
 
-__attribute__((target("avx"))) __m128i Entries(const std::uint16_t* table, __m128i level) noexcept {
+__attribute__((target("avx2"))) __m128i Entries(const std::uint16_t* table, __m128i level) noexcept {
     return _mm_set_epi32(table[_mm_extract_epi32(level, 3)], table[_mm_extract_epi32(level, 2)],
                          table[_mm_extract_epi32(level, 1)], table[_mm_cvtsi128_si32(level)]);
 }
 
-// `yes` in the lanes of the mask (a comparison's), `no` in the others. Bit operations, as blendv is
-// lowered to a branch per lane where the compiler sees the mask's origin.
-__attribute__((target("avx"))) __m256d Where(__m256d mask, __m256d yes, __m256d no) noexcept {
-    return _mm256_or_pd(_mm256_and_pd(mask, yes), _mm256_andnot_pd(mask, no));
+// `yes` in the lanes of the mask (a comparison's), `no` in the others.
+__attribute__((target("avx2"))) __m256d Where(__m256d mask, __m256d yes, __m256d no) noexcept {
+    return _mm256_blendv_pd(no, yes, mask);
 }
 
 // AlphaKeptColour of four pixels whose blend is their source colour (normal mode).
-__attribute__((target("avx"))) __m256d AlphaKept(__m256d colour, __m256d cs, __m256d ac, __m256d as,
+__attribute__((target("avx2"))) __m256d AlphaKept(__m256d colour, __m256d cs, __m256d ac, __m256d as,
                                                  const Grid& grid) noexcept {
     const __m256d mix = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1), ac), cs), _mm256_mul_pd(ac, cs));
     return Round(_mm256_add_pd(colour, _mm256_mul_pd(_mm256_sub_pd(mix, colour), as)), grid);
@@ -73,7 +71,7 @@ struct ColourTables {
     static constexpr bool kOnGrid = true;
     const double* tables[kColours];
 
-    __attribute__((target("avx"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
+    __attribute__((target("avx2"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
         for (int c = 0; c < kColours; ++c) cs[c] = Entries(tables[c], Levels(cb[c], grid));
     }
 };
@@ -85,7 +83,7 @@ struct LevelTables {
     static constexpr bool kOnGrid = true;
     const std::uint16_t* tables[kColours];
 
-    __attribute__((target("avx"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
+    __attribute__((target("avx2"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
         for (int c = 0; c < kColours; ++c) {
             cs[c] = GridValues(_mm_min_epi32(Entries(tables[c], Levels(cb[c], grid)), grid.most), grid);
         }
@@ -98,7 +96,7 @@ struct Rgb {
     __m256d b;
 };
 
-__attribute__((target("avx"))) __m256d AtLeast(__m256d x, double bound) noexcept {
+__attribute__((target("avx2"))) __m256d AtLeast(__m256d x, double bound) noexcept {
     return _mm256_cmp_pd(x, _mm256_set1_pd(bound), _CMP_GE_OQ);
 }
 
@@ -112,11 +110,11 @@ struct Sectors {
     __m256d from5;
 };
 
-__attribute__((target("avx"))) Sectors SectorsOf(__m256d h) noexcept {
+__attribute__((target("avx2"))) Sectors SectorsOf(__m256d h) noexcept {
     return {AtLeast(h, 1), AtLeast(h, 2), AtLeast(h, 3), AtLeast(h, 4), AtLeast(h, 5)};
 }
 
-__attribute__((target("avx"))) __m256d Mid(const Sectors& s, __m256d h, __m256d hi, __m256d lo) noexcept {
+__attribute__((target("avx2"))) __m256d Mid(const Sectors& s, __m256d h, __m256d hi, __m256d lo) noexcept {
     const __m256d one = _mm256_set1_pd(1);
     const __m256d two = _mm256_set1_pd(2);
     // sector & ~1 is 0, 2 or 4: 2 for each of 2 and 4 at or below h.
@@ -128,7 +126,7 @@ __attribute__((target("avx"))) __m256d Mid(const Sectors& s, __m256d h, __m256d 
 
 // The colour by sector 0 to 5: red hi, mid, lo, lo, mid, hi; green mid, hi, hi, mid, lo, lo; blue lo, lo,
 // mid, hi, hi, mid.
-__attribute__((target("avx"))) Rgb Place(const Sectors& s, __m256d hi, __m256d mid, __m256d lo) noexcept {
+__attribute__((target("avx2"))) Rgb Place(const Sectors& s, __m256d hi, __m256d mid, __m256d lo) noexcept {
     __m256d r = Where(s.from1, mid, hi);
     r = Where(s.from2, lo, r);
     r = Where(s.from4, mid, r);
@@ -144,7 +142,7 @@ __attribute__((target("avx"))) Rgb Place(const Sectors& s, __m256d hi, __m256d m
 
 // Of three channels' values, the one of the channel that takes the middle value: red in sectors 1 and 4,
 // green in 0 and 3, blue in 2 and 5.
-__attribute__((target("avx"))) __m256d OfMiddleChannel(const Sectors& s, const __m256d* values) noexcept {
+__attribute__((target("avx2"))) __m256d OfMiddleChannel(const Sectors& s, const __m256d* values) noexcept {
     const __m256d red = _mm256_or_pd(_mm256_andnot_pd(s.from2, s.from1), _mm256_andnot_pd(s.from5, s.from4));
     const __m256d below1 = _mm256_xor_pd(s.from1, _mm256_castsi256_pd(_mm256_set1_epi32(-1)));
     const __m256d green = _mm256_or_pd(below1, _mm256_andnot_pd(s.from4, s.from3));
@@ -152,13 +150,13 @@ __attribute__((target("avx"))) __m256d OfMiddleChannel(const Sectors& s, const _
 }
 
 // Mod6 of x above -6 and below 6: 6 added to a negative x, and a sum that rounds to 6 taken as 0.
-__attribute__((target("avx"))) __m256d WrapNegative(__m256d x) noexcept {
+__attribute__((target("avx2"))) __m256d WrapNegative(__m256d x) noexcept {
     const __m256d r = Where(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_add_pd(x, _mm256_set1_pd(6)), x);
     return _mm256_andnot_pd(AtLeast(r, 6), r);
 }
 
 // Mod6 of x from 0 up to 12: 6 taken from x from 6 on, which is exact and leaves it below 6.
-__attribute__((target("avx"))) __m256d WrapPast6(__m256d x) noexcept {
+__attribute__((target("avx2"))) __m256d WrapPast6(__m256d x) noexcept {
     return Where(AtLeast(x, 6), _mm256_sub_pd(x, _mm256_set1_pd(6)), x);
 }
 
@@ -177,7 +175,7 @@ struct HueRotation {
     static constexpr bool kExtremesOnGrid = true;
     double turn;
 
-    __attribute__((target("avx"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
+    __attribute__((target("avx2"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
         const __m256d r = Round(cb[0], grid);
         const __m256d g = Round(cb[1], grid);
         const __m256d b = Round(cb[2], grid);
@@ -203,7 +201,7 @@ struct Colorizing {
     static constexpr bool kExtremesOnGrid = false;
     ColorizeFactors factors;
 
-    __attribute__((target("avx"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
+    __attribute__((target("avx2"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
         const __m256d r = Round(cb[0], grid);
         const __m256d g = Round(cb[1], grid);
         const __m256d b = Round(cb[2], grid);
@@ -224,7 +222,7 @@ struct Colorizing {
     }
 };
 
-__attribute__((target("avx"))) Rgb FromHexcone(const HexconePoint& point) noexcept {
+__attribute__((target("avx2"))) Rgb FromHexcone(const HexconePoint& point) noexcept {
     const Sectors sectors = SectorsOf(point.h);
     return Place(sectors, point.hi, Mid(sectors, point.h, point.hi, point.lo), point.lo);
 }
@@ -236,7 +234,7 @@ struct Rebuilt {
     static constexpr bool kOnGrid = false;
     Hexcone hexcone;
 
-    __attribute__((target("avx"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
+    __attribute__((target("avx2"))) void operator()(const __m256d* cb, __m256d* cs, const Grid& grid) const noexcept {
         const Rgb rgb = FromHexcone(hexcone(cb, grid));
         cs[0] = rgb.r;
         cs[1] = rgb.g;
@@ -253,20 +251,20 @@ struct Drawn {
     Planes canvas;
 };
 
-__attribute__((target("avx"))) Drawn DrawnOf(const RowFormat& format, const Drawing& drawing, const double* coverage,
+__attribute__((target("avx2"))) Drawn DrawnOf(const RowFormat& format, const Drawing& drawing, const double* coverage,
                                              Planes canvas) noexcept {
     return {_mm256_set1_pd(drawing.opacity), _mm256_set1_pd(drawing.fill), GridOf(format), coverage, canvas};
 }
 
 // αs of four pixels: none where the canvas is transparent, else coverage x opacity x fill.
-__attribute__((target("avx"))) __m256d SourceAlpha(const Drawn& row, __m256d ac, std::int32_t p) noexcept {
+__attribute__((target("avx2"))) __m256d SourceAlpha(const Drawn& row, __m256d ac, std::int32_t p) noexcept {
     const __m256d drawn = _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(row.coverage + p), row.opacity), row.fill);
     return _mm256_andnot_pd(_mm256_cmp_pd(ac, _mm256_setzero_pd(), _CMP_EQ_OQ), drawn);
 }
 
 // Four pixels of Cs drawn back onto the canvas they came from (Cb), whose alpha is ac, with αs as.
 template <int kColours, bool kOnGrid>
-__attribute__((target("avx"), always_inline)) inline void DrawBack(const Drawn& row, const __m256d* cb, const __m256d* cs, __m256d ac,
+__attribute__((target("avx2"), always_inline)) inline void DrawBack(const Drawn& row, const __m256d* cb, const __m256d* cs, __m256d ac,
                                              __m256d as, std::int32_t p) noexcept {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1);
@@ -288,7 +286,7 @@ __attribute__((target("avx"), always_inline)) inline void DrawBack(const Drawn& 
 }
 
 template <class Function>
-__attribute__((target("avx"))) std::int32_t DrawQuads(const RowFormat& format, const Drawing& drawing,
+__attribute__((target("avx2"))) std::int32_t DrawQuads(const RowFormat& format, const Drawing& drawing,
                                                        const Function& function, const double* coverage,
                                                        Planes canvas, std::int32_t pixels) noexcept {
     constexpr int kColours = Function::kChannels;
@@ -312,7 +310,7 @@ __attribute__((target("avx"))) std::int32_t DrawQuads(const RowFormat& format, c
 constexpr std::int32_t kBlock = 64;
 
 template <class Hexcone>
-__attribute__((target("avx"))) std::int32_t DrawHexconeQuads(const RowFormat& format, const Drawing& drawing,
+__attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& format, const Drawing& drawing,
                                                               const Hexcone& hexcone, const double* coverage,
                                                               Planes canvas, std::int32_t pixels) noexcept {
     const Drawn row = DrawnOf(format, drawing, coverage, canvas);
@@ -366,7 +364,7 @@ __attribute__((target("avx"))) std::int32_t DrawHexconeQuads(const RowFormat& fo
 }
 
 template <class Function>
-__attribute__((target("avx"))) std::int32_t ColourQuads(const RowFormat& format, const Function& function,
+__attribute__((target("avx2"))) std::int32_t ColourQuads(const RowFormat& format, const Function& function,
                                                          Planes canvas, Planes source, std::int32_t pixels) noexcept {
     constexpr int kColours = Function::kChannels;
     const Grid grid = GridOf(format);

@@ -3,6 +3,7 @@
 
 #include "compose/adjusted_quads.h"
 #include "compose/source_over.h"
+#include "compose/vector_support.h"
 
 namespace imbrel {
 namespace {
@@ -48,6 +49,9 @@ Planes Blend(const RowFormat& format, const Drawing& drawing, Planes backdrop, P
     }
     return scratch.blend;
 }
+
+// The adjustments' quads take AVX2, whose blends the compiler keeps as single instructions.
+bool AdjustsOnQuads(Lanes lanes) noexcept { return lanes == Lanes::Widest && HasAvx2(); }
 
 // The source over the backdrop: every pixel worked out, those the source does not reach kept as they were,
 // so that the channels' spans run on vectors.
@@ -103,7 +107,7 @@ void DrawAdjustedNormal(const RowFormat& shared, const Drawing& drawing, const A
     const int colours = format.colours;
     const bool onGrid = function.OnGrid();
     double* const alpha = canvas[colours];
-    std::int32_t p = FourLanes(lanes) ? DrawAdjustedQuads(format, drawing, function, coverage, canvas, pixels) : 0;
+    std::int32_t p = AdjustsOnQuads(lanes) ? DrawAdjustedQuads(format, drawing, function, coverage, canvas, pixels) : 0;
     std::uint16_t levels[kMostColours];
     double cs[kMostColours];
     for (; p < pixels; ++p) {
@@ -121,7 +125,7 @@ void DrawAdjustedNormal(const RowFormat& shared, const Drawing& drawing, const A
 
 void AdjustedColour(const RowFormat& format, const AdjustmentFunction& function, Planes canvas, Planes source,
                     std::int32_t pixels, Lanes lanes) noexcept {
-    std::int32_t p = FourLanes(lanes) ? AdjustedColourQuads(format, function, canvas, source, pixels) : 0;
+    std::int32_t p = AdjustsOnQuads(lanes) ? AdjustedColourQuads(format, function, canvas, source, pixels) : 0;
     std::uint16_t levels[kMostColours];
     double cs[kMostColours];
     for (; p < pixels; ++p) {

@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include "compose/vector_support.h"
+
 namespace imbrel {
 namespace {
 
@@ -128,24 +130,15 @@ __attribute__((target("avx"))) std::int32_t GridQuads(const double* source, cons
     return p;
 }
 
-bool HasWideVectors() noexcept {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return has;
-}
-
-bool Pairs(Lanes lanes) noexcept { return lanes == Lanes::Two || (lanes == Lanes::Widest && !HasWideVectors()); }
+bool Quads(Lanes lanes) noexcept { return lanes == Lanes::Widest && HasAvx(); }
+bool Pairs(Lanes lanes) noexcept { return lanes == Lanes::Two || (lanes == Lanes::Widest && !HasAvx()); }
 
 }  // namespace
-
-bool FourLanes(Lanes lanes) noexcept { return lanes == Lanes::Widest && HasWideVectors(); }
 
 void SourceOverColour(const SourceOverSpan& span, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (Pairs(lanes)) p = ColourPairs(span);
-    if (FourLanes(lanes)) p = ColourQuads(span);
+    if (Quads(lanes)) p = ColourQuads(span);
     for (; p < span.pixels; ++p) span.colour[p] = OneColour(span, p);
 }
 
@@ -153,7 +146,7 @@ void SourceOverAlphas(const double* coverage, double opacity, double fill, const
                       double* sourceAlpha, double* resultAlpha, std::int32_t pixels, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (Pairs(lanes)) p = AlphaPairs(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
-    if (FourLanes(lanes)) p = AlphaQuads(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
+    if (Quads(lanes)) p = AlphaQuads(coverage, opacity, fill, backdropAlpha, sourceAlpha, resultAlpha, pixels);
     for (; p < pixels; ++p) {
         sourceAlpha[p] = coverage[p] * opacity * fill;
         resultAlpha[p] = sourceAlpha[p] + backdropAlpha[p] * (1 - sourceAlpha[p]);
@@ -164,7 +157,7 @@ void SourceOverAlphaOnGrid(const double* sourceAlpha, const double* resultAlpha,
                            double top, Lanes lanes) noexcept {
     std::int32_t p = 0;
     if (Pairs(lanes)) p = GridPairs(sourceAlpha, resultAlpha, alpha, pixels, top);
-    if (FourLanes(lanes)) p = GridQuads(sourceAlpha, resultAlpha, alpha, pixels, top);
+    if (Quads(lanes)) p = GridQuads(sourceAlpha, resultAlpha, alpha, pixels, top);
     for (; p < pixels; ++p) {
         if (sourceAlpha[p] != 0) alpha[p] = OnGrid(resultAlpha[p], top);
     }

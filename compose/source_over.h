@@ -9,9 +9,6 @@ namespace imbrel {
 // How many doubles at a time: the widest the processor has, or fewer (for tests of each width).
 enum class Lanes : std::uint8_t { Widest, One, Two };
 
-// Whether spans run four doubles at a time: the widest lanes asked for, on a processor with AVX.
-bool FourLanes(Lanes lanes) noexcept;
-
 // The operands of one channel's span: the source's alpha αs and the result's αr per pixel, the backdrop's
 // alpha αb, the source colour Cs, the blend B and the backdrop's colour Cb, which the result replaces.
 struct SourceOverSpan {
