@@ -19,9 +19,9 @@ __attribute__((target("avx2"))) Grid GridOf(const RowFormat& format) noexcept {
     return {_mm256_set1_pd(format.top), _mm_set1_epi32(static_cast<std::int32_t>(format.top))};
 }
 
-// RowFormat::Level of four values, the same clamp of the same integers: adding and taking away 1.5 x 2^52
-// rounds v = x top to a whole number as the rounding mode does, and so does this conversion, which gives
-// that number where it fits in 32 bits and INT32_MIN elsewhere, as truncating the scalar code's does.
+// RowFormat::Level of four values: this conversion rounds v = x top as the rounding mode does, which is what
+// adding and taking away 1.5 x 2^52 does below 2^51, and where the whole number does not fit in 32 bits
+// (beyond 2^51 too, and for NaN) both give INT32_MIN; then the same clamp.
 __attribute__((target("avx2"))) __m128i Levels(__m256d x, const Grid& grid) noexcept {
     const __m128i level = _mm256_cvtpd_epi32(_mm256_mul_pd(x, grid.top));
     return _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), grid.most);
@@ -101,7 +101,7 @@ __attribute__((target("avx2"))) __m256d AtLeast(__m256d x, double bound) noexcep
 }
 
 // Where four hues h (0 up to 6) lie: the lanes at or past 1, 2, 3, 4 and 5, the sector floor(h) being
-// the count of them, and the middle value of the colour rebuilt there, as FromHexcone works it out.
+// the count of them.
 struct Sectors {
     __m256d from1;
     __m256d from2;
@@ -114,6 +114,7 @@ __attribute__((target("avx2"))) Sectors SectorsOf(__m256d h) noexcept {
     return {AtLeast(h, 1), AtLeast(h, 2), AtLeast(h, 3), AtLeast(h, 4), AtLeast(h, 5)};
 }
 
+// The middle value of the colour FromHexcone rebuilds at h.
 __attribute__((target("avx2"))) __m256d Mid(const Sectors& s, __m256d h, __m256d hi, __m256d lo) noexcept {
     const __m256d one = _mm256_set1_pd(1);
     const __m256d two = _mm256_set1_pd(2);
@@ -227,7 +228,7 @@ __attribute__((target("avx2"))) Rgb FromHexcone(const HexconePoint& point) noexc
     return Place(sectors, point.hi, Mid(sectors, point.h, point.hi, point.lo), point.lo);
 }
 
-// A function that works out Cs whole: a table kind, or one rebuilt in the hexcone.
+// A function of the hexcone as ColourQuads takes it: Cs of the pixels in one go.
 template <class Hexcone>
 struct Rebuilt {
     static constexpr int kChannels = 3;
@@ -262,27 +263,34 @@ __attribute__((target("avx2"))) __m256d SourceAlpha(const Drawn& row, __m256d ac
     return _mm256_andnot_pd(_mm256_cmp_pd(ac, _mm256_setzero_pd(), _CMP_EQ_OQ), drawn);
 }
 
+__attribute__((target("avx2"))) bool NoneDrawn(__m256d as) noexcept {
+    return _mm256_movemask_pd(_mm256_cmp_pd(as, _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xF;
+}
+
+// The canvas's alpha ac on the grid where the pixels are drawn; 1 is on the grid, and opaque pixels stay
+// as they are.
+__attribute__((target("avx2"))) void DrawAlpha(const Drawn& row, int colours, __m256d ac, __m256d untouched,
+                                               std::int32_t p) noexcept {
+    if (_mm256_movemask_pd(_mm256_cmp_pd(ac, _mm256_set1_pd(1), _CMP_EQ_OQ)) == 0xF) return;
+    _mm256_storeu_pd(row.canvas[colours] + p, Where(untouched, ac, Round(ac, row.grid)));
+}
+
 // Four pixels of Cs drawn back onto the canvas they came from (Cb), whose alpha is ac, with αs as.
 template <int kColours, bool kOnGrid>
-__attribute__((target("avx2"), always_inline)) inline void DrawBack(const Drawn& row, const __m256d* cb, const __m256d* cs, __m256d ac,
-                                             __m256d as, std::int32_t p) noexcept {
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1);
-    const __m256d untouched = _mm256_cmp_pd(as, zero, _CMP_EQ_OQ);
+__attribute__((target("avx2"), always_inline)) inline void DrawBack(const Drawn& row, const __m256d* cb,
+                                                                    const __m256d* cs, __m256d ac, __m256d as,
+                                                                    std::int32_t p) noexcept {
+    const __m256d untouched = _mm256_cmp_pd(as, _mm256_setzero_pd(), _CMP_EQ_OQ);
     const int untouchedLanes = _mm256_movemask_pd(untouched);
     // Drawn wholly, a colour on the grid is what the formula rounds to.
-    const __m256d whole = kOnGrid ? _mm256_cmp_pd(as, one, _CMP_EQ_OQ) : zero;
+    const __m256d whole = kOnGrid ? _mm256_cmp_pd(as, _mm256_set1_pd(1), _CMP_EQ_OQ) : _mm256_setzero_pd();
     const bool allWhole = _mm256_movemask_pd(whole) == 0xF;
     for (int c = 0; c < kColours; ++c) {
         __m256d colour = allWhole ? cs[c] : Where(whole, cs[c], AlphaKept(cb[c], cs[c], ac, as, row.grid));
         if (untouchedLanes != 0) colour = Where(untouched, cb[c], colour);
         _mm256_storeu_pd(row.canvas[c] + p, colour);
     }
-    // 1 is on the grid: opaque pixels stay as they are.
-    double* const alpha = row.canvas[kColours];
-    if (_mm256_movemask_pd(_mm256_cmp_pd(ac, one, _CMP_EQ_OQ)) != 0xF) {
-        _mm256_storeu_pd(alpha + p, Where(untouched, ac, Round(ac, row.grid)));
-    }
+    DrawAlpha(row, kColours, ac, untouched, p);
 }
 
 template <class Function>
@@ -295,7 +303,7 @@ __attribute__((target("avx2"))) std::int32_t DrawQuads(const RowFormat& format, 
     for (; p + 4 <= pixels; p += 4) {
         const __m256d ac = _mm256_loadu_pd(canvas[kColours] + p);
         const __m256d as = SourceAlpha(row, ac, p);
-        if (_mm256_movemask_pd(_mm256_cmp_pd(as, _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xF) continue;
+        if (NoneDrawn(as)) continue;
         __m256d cb[kColours];
         __m256d cs[kColours];
         for (int c = 0; c < kColours; ++c) cb[c] = _mm256_loadu_pd(canvas[c] + p);
@@ -314,8 +322,6 @@ __attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& f
                                                               const Hexcone& hexcone, const double* coverage,
                                                               Planes canvas, std::int32_t pixels) noexcept {
     const Drawn row = DrawnOf(format, drawing, coverage, canvas);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1);
     double* const alpha = canvas[3];
     alignas(32) double hues[kBlock];
     alignas(32) double highs[kBlock];
@@ -324,6 +330,7 @@ __attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& f
     for (std::int32_t first = 0; first < quads; first += kBlock) {
         const std::int32_t end = first + kBlock < quads ? first + kBlock : quads;
         for (std::int32_t p = first; p < end; p += 4) {
+            if (NoneDrawn(SourceAlpha(row, _mm256_loadu_pd(alpha + p), p))) continue;
             __m256d cb[3];
             for (int c = 0; c < 3; ++c) cb[c] = _mm256_loadu_pd(canvas[c] + p);
             const HexconePoint point = hexcone(cb, row.grid);
@@ -334,7 +341,7 @@ __attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& f
         for (std::int32_t p = first; p < end; p += 4) {
             const __m256d ac = _mm256_loadu_pd(alpha + p);
             const __m256d as = SourceAlpha(row, ac, p);
-            if (_mm256_movemask_pd(_mm256_cmp_pd(as, zero, _CMP_EQ_OQ)) == 0xF) continue;
+            if (NoneDrawn(as)) continue;
             __m256d cb[3];
             for (int c = 0; c < 3; ++c) cb[c] = _mm256_loadu_pd(canvas[c] + p);
             const __m256d h = _mm256_load_pd(hues + (p - first));
@@ -342,7 +349,7 @@ __attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& f
             const __m256d lo = _mm256_load_pd(lows + (p - first));
             const Sectors sectors = SectorsOf(h);
             const __m256d mid = Mid(sectors, h, hi, lo);
-            if (Hexcone::kExtremesOnGrid && _mm256_movemask_pd(_mm256_cmp_pd(as, one, _CMP_EQ_OQ)) == 0xF) {
+            if (Hexcone::kExtremesOnGrid && _mm256_movemask_pd(_mm256_cmp_pd(as, _mm256_set1_pd(1), _CMP_EQ_OQ)) == 0xF) {
                 // Drawn wholly, a colour on the grid is what the formula rounds to: the max and the min are
                 // the pixel's own levels, and only the middle value goes through it.
                 const __m256d drawnMid = AlphaKept(OfMiddleChannel(sectors, cb), mid, ac, as, row.grid);
@@ -350,9 +357,7 @@ __attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& f
                 _mm256_storeu_pd(canvas[0] + p, colour.r);
                 _mm256_storeu_pd(canvas[1] + p, colour.g);
                 _mm256_storeu_pd(canvas[2] + p, colour.b);
-                if (_mm256_movemask_pd(_mm256_cmp_pd(ac, one, _CMP_EQ_OQ)) != 0xF) {
-                    _mm256_storeu_pd(alpha + p, Round(ac, row.grid));
-                }
+                DrawAlpha(row, 3, ac, _mm256_setzero_pd(), p);
                 continue;
             }
             const Rgb colour = Place(sectors, hi, mid, lo);

@@ -227,11 +227,11 @@ ZelResult RecordSources::BuildAdjustments(DocumentState& document, const std::ui
             if (pass == 1) {
                 AdjustmentFunction* const built = new (functions_ + function) AdjustmentFunction;
                 std::uint8_t* const memory = tables_.Bytes() + bytes;
-                if (!built->Build(*settings, memory, static_cast<std::size_t>(tableBytes)) ||
-                    (colourBytes > 0 &&
-                     !built->BuildColourTables(memory + tableBytes, static_cast<std::size_t>(colourBytes)))) {
+                if (!built->Build(*settings, memory, static_cast<std::size_t>(tableBytes))) {
                     return cleanUp(kZelErr_NoMemory);
                 }
+                // Only a speed-up: in a host's block not aligned for doubles the function reads its levels.
+                if (colourBytes > 0) built->BuildColourTables(memory + tableBytes, static_cast<std::size_t>(colourBytes));
                 records_[r].adjustment = function;
             }
             bytes += tableBytes + colourBytes;
