@@ -1,5 +1,6 @@
 // The source-over formula on two doubles at a time (SSE2, every x86 the plug-in runs on) or four (AVX,
-// chosen at run time), and one at a time for the span's last pixels.
+// chosen at run time), and one at a time for the span's last pixels. The kept lanes are chosen by bit
+// masks: without AVX2 the compiler turns blendv into a branch per lane.
 #include "compose/source_over.h"
 
 #include <immintrin.h>
@@ -64,7 +65,7 @@ __attribute__((target("avx"))) std::int32_t ColourQuads(const SourceOverSpan& s)
         level = _mm256_min_pd(_mm256_max_pd(level, zero), top);
         const __m256d rounded = _mm256_div_pd(level, top);
         const __m256d untouched = _mm256_cmp_pd(as, zero, _CMP_EQ_OQ);
-        _mm256_storeu_pd(s.colour + p, _mm256_blendv_pd(rounded, cb, untouched));
+        _mm256_storeu_pd(s.colour + p, _mm256_or_pd(_mm256_and_pd(untouched, cb), _mm256_andnot_pd(untouched, rounded)));
     }
     return p;
 }
@@ -125,7 +126,8 @@ __attribute__((target("avx"))) std::int32_t GridQuads(const double* source, cons
         __m256d level = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(result + p), most), rounder), rounder);
         level = _mm256_min_pd(_mm256_max_pd(level, zero), most);
         const __m256d untouched = _mm256_cmp_pd(_mm256_loadu_pd(source + p), zero, _CMP_EQ_OQ);
-        _mm256_storeu_pd(alpha + p, _mm256_blendv_pd(_mm256_div_pd(level, most), _mm256_loadu_pd(alpha + p), untouched));
+        const __m256d kept = _mm256_loadu_pd(alpha + p);
+        _mm256_storeu_pd(alpha + p, _mm256_or_pd(_mm256_and_pd(untouched, kept), _mm256_andnot_pd(untouched, _mm256_div_pd(level, most))));
     }
     return p;
 }
