@@ -39,8 +39,10 @@ __attribute__((target("avx2"))) __m256d Round(__m256d x, const Grid& grid) noexc
 
 // The entries of a table at four levels: read one by one, which costs no more than a gather here.
 __attribute__((target("avx2"))) __m256d Entries(const double* table, __m128i level) noexcept {
-    const __m128d low = _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si32(level)), table + _mm_extract_epi32(level, 1));
-    const __m128d high = _mm_loadh_pd(_mm_load_sd(table + _mm_extract_epi32(level, 2)), table + _mm_extract_epi32(level, 3));
+    const __m128d low =
+        _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si32(level)), table + _mm_extract_epi32(level, 1));
+    const __m128d high =
+        _mm_loadh_pd(_mm_load_sd(table + _mm_extract_epi32(level, 2)), table + _mm_extract_epi32(level, 3));
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
 
@@ -212,8 +214,9 @@ struct Colorizing {
         // Halving: x * 0.5 is the exact value x / 2 is, rounded the same.
         const __m256d l = _mm256_mul_pd(_mm256_add_pd(mx, mn), _mm256_set1_pd(0.5));
         const double lightness = factors.lightness;
-        const __m256d lit = lightness < 0 ? _mm256_mul_pd(l, _mm256_set1_pd(1 + lightness))
-                                          : _mm256_add_pd(l, _mm256_mul_pd(_mm256_sub_pd(one, l), _mm256_set1_pd(lightness)));
+        const __m256d lit =
+            lightness < 0 ? _mm256_mul_pd(l, _mm256_set1_pd(1 + lightness))
+                          : _mm256_add_pd(l, _mm256_mul_pd(_mm256_sub_pd(one, l), _mm256_set1_pd(lightness)));
         const __m256d s = _mm256_set1_pd(factors.saturation);
         const __m256d darker = _mm256_mul_pd(lit, _mm256_set1_pd(1 + factors.saturation));
         const __m256d lighter = _mm256_sub_pd(_mm256_add_pd(lit, s), _mm256_mul_pd(lit, s));
@@ -349,7 +352,8 @@ __attribute__((target("avx2"))) std::int32_t DrawHexconeQuads(const RowFormat& f
             const __m256d lo = _mm256_load_pd(lows + (p - first));
             const Sectors sectors = SectorsOf(h);
             const __m256d mid = Mid(sectors, h, hi, lo);
-            if (Hexcone::kExtremesOnGrid && _mm256_movemask_pd(_mm256_cmp_pd(as, _mm256_set1_pd(1), _CMP_EQ_OQ)) == 0xF) {
+            const bool allWhole = _mm256_movemask_pd(_mm256_cmp_pd(as, _mm256_set1_pd(1), _CMP_EQ_OQ)) == 0xF;
+            if (Hexcone::kExtremesOnGrid && allWhole) {
                 // Drawn wholly, a colour on the grid is what the formula rounds to: the max and the min are
                 // the pixel's own levels, and only the middle value goes through it.
                 const __m256d drawnMid = AlphaKept(OfMiddleChannel(sectors, cb), mid, ac, as, row.grid);

@@ -128,22 +128,24 @@ bool AdjustmentFunction::Build(const AdjustmentSettings& settings, void* memory,
 bool AdjustmentFunction::BuildColourTables(void* memory, std::size_t bytes) noexcept {
     if (form_ != Form::Tables || depth_ != 8) return false;
     const std::size_t entries = TableEntries(depth_);
+    // The channels share one table, or each has its own.
     const bool shared = tables_[colours_ - 1] == tables_[0];
-    const std::size_t needed = (shared ? 1 : colours_) * entries * sizeof(double);
+    const int count = shared ? 1 : colours_;
     const bool aligned = reinterpret_cast<std::uintptr_t>(memory) % alignof(double) == 0;
-    if (memory == nullptr || !aligned || bytes < needed) return false;
-    double* colours = static_cast<double*>(memory);
+    if (memory == nullptr || !aligned || bytes < count * entries * sizeof(double)) return false;
+    double* const colours = static_cast<double*>(memory);
     // A level past the grid's top reads as the top, as ApplyTables takes it; level / top is what the
     // compositor's table of levels holds for it.
     const auto most = static_cast<std::uint16_t>(top_);
-    for (int channel = 0; channel < (shared ? 1 : colours_); ++channel) {
-        double* const table = colours + channel * entries;
+    for (int table = 0; table < count; ++table) {
         for (std::size_t level = 0; level < entries; ++level) {
-            const std::uint16_t entry = tables_[channel][level];
-            table[level] = static_cast<std::int32_t>(entry < most ? entry : most) / top_;
+            const std::uint16_t entry = tables_[table][level];
+            colours[table * entries + level] = static_cast<std::int32_t>(entry < most ? entry : most) / top_;
         }
     }
-    for (int channel = 0; channel < colours_; ++channel) colourTables_[channel] = colours + (shared ? 0 : channel * entries);
+    for (int channel = 0; channel < colours_; ++channel) {
+        colourTables_[channel] = colours + (shared ? 0 : channel) * entries;
+    }
     return true;
 }
 

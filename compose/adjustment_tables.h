@@ -47,6 +47,8 @@ public:
     // without them, for memory too small or misaligned, or a function with none to build.
     bool BuildColourTables(void* memory, std::size_t bytes) noexcept;
 
+    // The form f takes: a table per channel, or per pixel threshold, hue rotation or colorize; None
+    // before it is built.
     enum class Form : std::uint8_t { None, Tables, Threshold, HueRotation, Colorize };
     Form Kind() const noexcept { return form_; }
 
@@ -65,7 +67,6 @@ public:
     const ColorizeFactors& Colorizing() const noexcept { return colorize_; }
 
 private:
-
     void ApplyTables(const std::uint16_t* backdrop, const double* grid, double* source) const noexcept {
         // A level past the grid's top reads the top's entry.
         const std::uint16_t most = static_cast<std::uint16_t>(top_);

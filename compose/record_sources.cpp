@@ -231,7 +231,9 @@ ZelResult RecordSources::BuildAdjustments(DocumentState& document, const std::ui
                     return cleanUp(kZelErr_NoMemory);
                 }
                 // Only a speed-up: in a host's block not aligned for doubles the function reads its levels.
-                if (colourBytes > 0) built->BuildColourTables(memory + tableBytes, static_cast<std::size_t>(colourBytes));
+                if (colourBytes > 0) {
+                    built->BuildColourTables(memory + tableBytes, static_cast<std::size_t>(colourBytes));
+                }
                 records_[r].adjustment = function;
             }
             bytes += tableBytes + colourBytes;

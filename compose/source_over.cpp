@@ -65,7 +65,8 @@ __attribute__((target("avx"))) std::int32_t ColourQuads(const SourceOverSpan& s)
         level = _mm256_min_pd(_mm256_max_pd(level, zero), top);
         const __m256d rounded = _mm256_div_pd(level, top);
         const __m256d untouched = _mm256_cmp_pd(as, zero, _CMP_EQ_OQ);
-        _mm256_storeu_pd(s.colour + p, _mm256_or_pd(_mm256_and_pd(untouched, cb), _mm256_andnot_pd(untouched, rounded)));
+        _mm256_storeu_pd(s.colour + p,
+                         _mm256_or_pd(_mm256_and_pd(untouched, cb), _mm256_andnot_pd(untouched, rounded)));
     }
     return p;
 }
@@ -127,7 +128,8 @@ __attribute__((target("avx"))) std::int32_t GridQuads(const double* source, cons
         level = _mm256_min_pd(_mm256_max_pd(level, zero), most);
         const __m256d untouched = _mm256_cmp_pd(_mm256_loadu_pd(source + p), zero, _CMP_EQ_OQ);
         const __m256d kept = _mm256_loadu_pd(alpha + p);
-        _mm256_storeu_pd(alpha + p, _mm256_or_pd(_mm256_and_pd(untouched, kept), _mm256_andnot_pd(untouched, _mm256_div_pd(level, most))));
+        const __m256d rounded = _mm256_div_pd(level, most);
+        _mm256_storeu_pd(alpha + p, _mm256_or_pd(_mm256_and_pd(untouched, kept), _mm256_andnot_pd(untouched, rounded)));
     }
     return p;
 }
