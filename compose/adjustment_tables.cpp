@@ -2,6 +2,7 @@
 #include "compose/adjustment_tables.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "compose/tone_tables.h"
 
@@ -25,6 +26,13 @@ int TableCount(const AdjustmentSettings& settings) noexcept {
 }
 
 std::size_t TableEntries(int depth) noexcept { return static_cast<std::size_t>(GridTop(depth)) + 1; }
+
+// A colour table per channel table: one per colour channel where each has its own, else one.
+int ColourTableCount(const AdjustmentSettings& settings) noexcept {
+    if (settings.depth != 8) return 0;
+    const int count = TableCount(settings);
+    return count > 1 ? ColourChannels(settings.model) : count;
+}
 
 // Per-channel tables from `fill(index, table)` for indices 1..colours, each followed by the
 // composite's (index 0); greyscale takes index 1 alone.
@@ -77,6 +85,10 @@ std::size_t AdjustmentFunction::TableBytes(const AdjustmentSettings& settings) n
     return TableCount(settings) * TableEntries(settings.depth) * sizeof(std::uint16_t);
 }
 
+std::size_t AdjustmentFunction::ColourTableBytes(const AdjustmentSettings& settings) noexcept {
+    return ColourTableCount(settings) * TableEntries(settings.depth) * sizeof(double);
+}
+
 bool AdjustmentFunction::Build(const AdjustmentSettings& settings, void* memory, std::size_t bytes) noexcept {
     if (settings.Status() == AdjustmentStatus::PassedOver) return false;
     const int count = TableCount(settings);
@@ -109,6 +121,31 @@ bool AdjustmentFunction::Build(const AdjustmentSettings& settings, void* memory,
     colours_ = colours;
     depth_ = settings.depth;
     top_ = GridTop(settings.depth);
+    std::fill(std::begin(colourTables_), std::end(colourTables_), nullptr);
+    return true;
+}
+
+bool AdjustmentFunction::BuildColourTables(void* memory, std::size_t bytes) noexcept {
+    if (form_ != Form::Tables || depth_ != 8) return false;
+    const std::size_t entries = TableEntries(depth_);
+    // The channels share one table, or each has its own.
+    const bool shared = tables_[colours_ - 1] == tables_[0];
+    const int count = shared ? 1 : colours_;
+    const bool aligned = reinterpret_cast<std::uintptr_t>(memory) % alignof(double) == 0;
+    if (memory == nullptr || !aligned || bytes < count * entries * sizeof(double)) return false;
+    double* const colours = static_cast<double*>(memory);
+    // A level past the grid's top reads as the top, as ApplyTables takes it; level / top is what the
+    // compositor's table of levels holds for it.
+    const auto most = static_cast<std::uint16_t>(top_);
+    for (int table = 0; table < count; ++table) {
+        for (std::size_t level = 0; level < entries; ++level) {
+            const std::uint16_t entry = tables_[table][level];
+            colours[table * entries + level] = static_cast<std::int32_t>(entry < most ? entry : most) / top_;
+        }
+    }
+    for (int channel = 0; channel < colours_; ++channel) {
+        colourTables_[channel] = colours + (shared ? 0 : channel) * entries;
+    }
     return true;
 }
 

@@ -38,6 +38,20 @@ public:
         }
     }
 
+    // Bytes of the colour tables that BuildColourTables fills: a table of doubles per table at depth 8,
+    // where it is small; 0 for the other depths and kinds.
+    static std::size_t ColourTableBytes(const AdjustmentSettings& settings) noexcept;
+
+    // After Build, the tables' levels as colours, level / top, in `memory` (at least ColourTableBytes
+    // bytes, aligned for double), which must outlive the function. False, and the function left
+    // without them, for memory too small or misaligned, or a function with none to build.
+    bool BuildColourTables(void* memory, std::size_t bytes) noexcept;
+
+    // The form f takes: a table per channel, or per pixel threshold, hue rotation or colorize; None
+    // before it is built.
+    enum class Form : std::uint8_t { None, Tables, Threshold, HueRotation, Colorize };
+    Form Kind() const noexcept { return form_; }
+
     // Whether what Apply gives is on the grid already (a table's level, black or white).
     bool OnGrid() const noexcept { return form_ == Form::Tables || form_ == Form::Threshold; }
 
@@ -45,9 +59,14 @@ public:
     // (levels on the grid); none for the others.
     const std::uint16_t* Table(int channel) const noexcept { return form_ == Form::Tables ? tables_[channel] : nullptr; }
 
-private:
-    enum class Form : std::uint8_t { None, Tables, Threshold, HueRotation, Colorize };
+    // The same as colours, the grid's value level / top of each entry, once BuildColourTables made
+    // them; none otherwise.
+    const double* ColourTable(int channel) const noexcept { return colourTables_[channel]; }
 
+    double HueTurn() const noexcept { return hueTurn_; }  // sixths of a turn, for hue rotation
+    const ColorizeFactors& Colorizing() const noexcept { return colorize_; }
+
+private:
     void ApplyTables(const std::uint16_t* backdrop, const double* grid, double* source) const noexcept {
         // A level past the grid's top reads the top's entry.
         const std::uint16_t most = static_cast<std::uint16_t>(top_);
@@ -65,6 +84,7 @@ private:
     int depth_ = 8;
     double top_ = 255.0;
     const std::uint16_t* tables_[4] = {};  // by colour channel; kinds with one table share it
+    const double* colourTables_[4] = {};   // likewise
     int threshold_ = 0;
     double hueTurn_ = 0;  // sixths of a turn
     ColorizeFactors colorize_ = {};

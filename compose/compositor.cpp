@@ -465,7 +465,7 @@ void Compositor::DrawAdjustment(Worker& worker, std::int32_t band, const Composi
         MaskValues(source.mask, worker.slots[kMaskSlot], y, 0, width_, scale_, worker.coverage);
         LimitByBase(worker, step.base, y, 0, width_);
         if (normal) {
-            DrawAdjustedNormal(format_, drawing, function, worker.coverage, canvas, width_, worker.scratch);
+            DrawAdjustedNormal(format_, drawing, function, worker.coverage, canvas, width_);
             continue;
         }
         AdjustedColour(format_, function, canvas, worker.colour, width_);

@@ -223,14 +223,20 @@ ZelResult RecordSources::BuildAdjustments(DocumentState& document, const std::ui
             const ZelResult read = ReadAdjustmentSource(document, document.layers[r], buffer, largestSource, settings);
             if (read != kZelOk) return cleanUp(read);
             const auto tableBytes = static_cast<std::int64_t>((AdjustmentFunction::TableBytes(*settings) + 7) / 8 * 8);
+            const auto colourBytes = static_cast<std::int64_t>(AdjustmentFunction::ColourTableBytes(*settings));
             if (pass == 1) {
                 AdjustmentFunction* const built = new (functions_ + function) AdjustmentFunction;
-                if (!built->Build(*settings, tables_.Bytes() + bytes, static_cast<std::size_t>(tableBytes))) {
+                std::uint8_t* const memory = tables_.Bytes() + bytes;
+                if (!built->Build(*settings, memory, static_cast<std::size_t>(tableBytes))) {
                     return cleanUp(kZelErr_NoMemory);
+                }
+                // Only a speed-up: in a host's block not aligned for doubles the function reads its levels.
+                if (colourBytes > 0) {
+                    built->BuildColourTables(memory + tableBytes, static_cast<std::size_t>(colourBytes));
                 }
                 records_[r].adjustment = function;
             }
-            bytes += tableBytes;
+            bytes += tableBytes + colourBytes;
             ++function;
         }
         if (pass == 0 && (bytes > kLargestSize ||

@@ -1,7 +1,9 @@
 // The compositing formulas, computed in double precision and rounded once per step.
 #include "compose/row_compositing.h"
 
+#include "compose/adjusted_quads.h"
 #include "compose/source_over.h"
+#include "compose/vector_lanes.h"
 
 namespace imbrel {
 namespace {
@@ -48,6 +50,11 @@ Planes Blend(const RowFormat& format, const Drawing& drawing, Planes backdrop, P
     return scratch.blend;
 }
 
+// The adjustments' quads take AVX2, whose blends the compiler keeps as single instructions.
+bool AdjustsOnQuads(Lanes lanes) noexcept {
+    return (lanes == Lanes::Widest || lanes == Lanes::Four) && HasFourLanes();
+}
+
 // The source over the backdrop: every pixel worked out, those the source does not reach kept as they were,
 // so that the row runs on vectors.
 void DrawPixels(const RowFormat& format, const Drawing& drawing, Planes source, Planes blended, const double* coverage,
@@ -90,53 +97,34 @@ void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes sourc
 }
 
 void DrawAdjustedNormal(const RowFormat& shared, const Drawing& drawing, const AdjustmentFunction& function,
-                        const double* coverage, Planes canvas, std::int32_t pixels,
-                        const RowScratch& scratch) noexcept {
+                        const double* coverage, Planes canvas, std::int32_t pixels, Lanes lanes) noexcept {
     // A copy of its own, which the canvas's stores cannot change, so that its values stay in registers.
     const RowFormat format = shared;
     const int colours = format.colours;
+    const bool onGrid = function.OnGrid();
     double* const alpha = canvas[colours];
-    double* const drawn = scratch.sourceAlpha;
-    for (std::int32_t p = 0; p < pixels; ++p) drawn[p] = alpha[p] == 0 ? 0 : coverage[p] * drawing.opacity * drawing.fill;
-    if (function.Table(0) != nullptr) {
-        // Channel by channel, through the tables.
-        const auto most = static_cast<std::uint16_t>(format.top);
+    std::int32_t p = AdjustsOnQuads(lanes) ? DrawAdjustedQuads(format, drawing, function, coverage, canvas, pixels) : 0;
+    std::uint16_t levels[kMostColours];
+    double cs[kMostColours];
+    for (; p < pixels; ++p) {
+        const double as = alpha[p] == 0 ? 0 : coverage[p] * drawing.opacity * drawing.fill;
+        if (as == 0) continue;
+        for (int c = 0; c < colours; ++c) levels[c] = static_cast<std::uint16_t>(format.Level(canvas[c][p]));
+        function.Apply(levels, format.levels, cs);
         for (int c = 0; c < colours; ++c) {
-            const std::uint16_t* const table = function.Table(c);
-            double* const colour = canvas[c];
-            for (std::int32_t p = 0; p < pixels; ++p) {
-                const double as = drawn[p];
-                if (as == 0) continue;
-                const std::uint16_t level = table[format.Level(colour[p])];
-                const double cs = format.levels[level < most ? level : most];
-                // Drawn wholly, a colour on the grid is what the formula rounds to.
-                colour[p] = as == 1 ? cs : AlphaKeptColour(format, colour[p], cs, cs, alpha[p], as);
-            }
+            // Drawn wholly, a colour on the grid is what the formula rounds to.
+            canvas[c][p] = as == 1 && onGrid ? cs[c] : AlphaKeptColour(format, canvas[c][p], cs[c], cs[c], alpha[p], as);
         }
-    } else {
-        const bool onGrid = function.OnGrid();
-        std::uint16_t levels[kMostColours];
-        double cs[kMostColours];
-        for (std::int32_t p = 0; p < pixels; ++p) {
-            const double as = drawn[p];
-            if (as == 0) continue;
-            for (int c = 0; c < colours; ++c) levels[c] = static_cast<std::uint16_t>(format.Level(canvas[c][p]));
-            function.Apply(levels, format.levels, cs);
-            for (int c = 0; c < colours; ++c) {
-                canvas[c][p] = as == 1 && onGrid ? cs[c] : AlphaKeptColour(format, canvas[c][p], cs[c], cs[c], alpha[p], as);
-            }
-        }
-    }
-    for (std::int32_t p = 0; p < pixels; ++p) {
-        if (drawn[p] != 0) alpha[p] = format.Round(alpha[p]);
+        alpha[p] = format.Round(alpha[p]);
     }
 }
 
 void AdjustedColour(const RowFormat& format, const AdjustmentFunction& function, Planes canvas, Planes source,
-                    std::int32_t pixels) noexcept {
+                    std::int32_t pixels, Lanes lanes) noexcept {
+    std::int32_t p = AdjustsOnQuads(lanes) ? AdjustedColourQuads(format, function, canvas, source, pixels) : 0;
     std::uint16_t levels[kMostColours];
     double cs[kMostColours];
-    for (std::int32_t p = 0; p < pixels; ++p) {
+    for (; p < pixels; ++p) {
         for (int c = 0; c < format.colours; ++c) levels[c] = static_cast<std::uint16_t>(format.Level(canvas[c][p]));
         function.Apply(levels, format.levels, cs);
         for (int c = 0; c < format.colours; ++c) source[c][p] = cs[c];

@@ -5,6 +5,7 @@
 
 #include "compose/adjustment_tables.h"
 #include "compose/blend_modes.h"
+#include "compose/source_over.h"
 
 namespace imbrel {
 
@@ -72,15 +73,15 @@ void DrawAlphaKept(const RowFormat& format, const Drawing& drawing, Planes sourc
                    Planes canvas, std::int32_t pixels, const RowScratch& scratch) noexcept;
 
 // The canvas's colour through an adjustment's function, Cs = f(Cb), its levels on the grid the function's
-// backdrop, into the planes `source`.
+// backdrop, into the planes `source`. The same bits whatever the lanes.
 void AdjustedColour(const RowFormat& format, const AdjustmentFunction& function, Planes canvas, Planes source,
-                    std::int32_t pixels) noexcept;
+                    std::int32_t pixels, Lanes lanes = Lanes::Widest) noexcept;
 
 // The same drawn back in normal or pass-through mode onto the canvas row it was made from, as DrawAlphaKept
-// draws it, pixel by pixel: where the canvas or the coverage is 0 the function is not worked out.
+// draws it, in one pass: where the canvas or the coverage is 0 the pixel stays as it is.
 void DrawAdjustedNormal(const RowFormat& format, const Drawing& drawing, const AdjustmentFunction& function,
                         const double* coverage, Planes canvas, std::int32_t pixels,
-                        const RowScratch& scratch) noexcept;
+                        Lanes lanes = Lanes::Widest) noexcept;
 
 // A layer with knockout: drawn onto `start` (a canvas row, or none for transparent) as if it covered it
 // wholly, then the canvas eased toward that by its coverage.

@@ -391,6 +391,65 @@ TEST(AdjustmentTables, MemoryForEachKind) {
     }
 }
 
+TEST(AdjustmentTables, ColourTablesAtEightBitsHoldEachEntryOverTheTop) {
+    struct Row {
+        const char* what;
+        std::uint32_t key;
+        Bytes data;
+        ColourModel model;
+        int depth;
+        std::size_t bytes;
+    };
+    docwriter::LevelsBlock levels;
+    levels.records[2] = {0, 255, 255, 0, 100};  // the second channel turned over
+    const std::vector<Row> rows = {
+        {"levels RGB", FourCharKey("Alev"), levels.data(), ColourModel::Rgb, 8, 3 * 256 * 8},
+        {"levels grey", FourCharKey("Alev"), levels.data(), ColourModel::Grey, 8, 256 * 8},
+        {"posterize CMYK", FourCharKey("Apos"), docwriter::LevelBlock{}.data(), ColourModel::Cmyk, 8, 256 * 8},
+        {"levels at 16 bits", FourCharKey("Alev"), levels.data(), ColourModel::Rgb, 16, 0},
+        {"threshold", FourCharKey("Athr"), docwriter::LevelBlock{}.data(), ColourModel::Rgb, 8, 0},
+        {"hue", FourCharKey("Ahue"), docwriter::HueBlock{}.data(), ColourModel::Rgb, 8, 0},
+    };
+    for (const Row& row : rows) {
+        const AdjustmentSettings settings = Read({{row.key, row.data}}, row.model, row.depth);
+        EXPECT_EQ(AdjustmentFunction::ColourTableBytes(settings), row.bytes) << row.what;
+        std::vector<std::uint16_t> memory(AdjustmentFunction::TableBytes(settings) / 2 + 1);
+        std::vector<double> colours(row.bytes / 8 + 1, -1.0);
+        AdjustmentFunction function;
+        EXPECT_FALSE(function.BuildColourTables(colours.data(), row.bytes)) << row.what << ": not built";
+        ASSERT_TRUE(function.Build(settings, memory.data(), memory.size() * 2)) << row.what;
+        if (row.bytes == 0) {
+            EXPECT_FALSE(function.BuildColourTables(colours.data(), colours.size() * 8)) << row.what;
+            EXPECT_EQ(function.ColourTable(0), nullptr) << row.what;
+            continue;
+        }
+        EXPECT_FALSE(function.BuildColourTables(colours.data(), row.bytes - 1)) << row.what;
+        EXPECT_FALSE(function.BuildColourTables(reinterpret_cast<std::uint8_t*>(colours.data()) + 4, row.bytes))
+            << row.what;
+        EXPECT_EQ(function.ColourTable(0), nullptr) << row.what;
+        ASSERT_TRUE(function.BuildColourTables(colours.data(), row.bytes)) << row.what;
+        EXPECT_EQ(colours[row.bytes / 8], -1.0) << row.what << ": written past its bytes";
+        for (int c = 0; c < imbrel::ColourChannels(row.model); ++c) {
+            for (int level = 0; level <= 255; ++level) {
+                ASSERT_EQ(function.ColourTable(c)[level], function.Table(c)[level] / 255.0) << row.what << " " << c;
+            }
+        }
+        // Built again, a function forgets them until they are built anew.
+        ASSERT_TRUE(function.Build(settings, memory.data(), memory.size() * 2));
+        EXPECT_EQ(function.ColourTable(0), nullptr) << row.what;
+    }
+    // Levels in RGB: the turned-over channel's table of its own.
+    const AdjustmentSettings rgb = Read({{FourCharKey("Alev"), levels.data()}}, ColourModel::Rgb, 8);
+    std::vector<std::uint16_t> memory(AdjustmentFunction::TableBytes(rgb) / 2);
+    std::vector<double> colours(AdjustmentFunction::ColourTableBytes(rgb) / 8);
+    AdjustmentFunction function;
+    ASSERT_TRUE(function.Build(rgb, memory.data(), memory.size() * 2));
+    ASSERT_TRUE(function.BuildColourTables(colours.data(), colours.size() * 8));
+    EXPECT_EQ(function.ColourTable(0)[0], 0.0);
+    EXPECT_EQ(function.ColourTable(1)[0], 1.0);
+    EXPECT_EQ(function.ColourTable(2)[51], 51 / 255.0);
+}
+
 TEST(AdjustmentTables, AFunctionNotBuiltWritesNothing) {
     const Built passedOver(FourCharKey("Alev"), docwriter::LevelsBlock{}.data(), ColourModel::Rgb, 32);
     EXPECT_FALSE(passedOver.built());
