@@ -4,19 +4,25 @@
 
 #include <immintrin.h>
 
+#include "compose/grid_scale.h"
+
 namespace imbrel {
 namespace {
 
 using Form = AdjustmentFunction::Form;
 
-// The row format's grid in registers.
+// The row format's grid in registers, with the two parts of 1 / top that give level / top exactly.
 struct Grid {
     __m256d top;
     __m128i most;
+    __m256d hi;
+    __m256d lo;
 };
 
-__attribute__((target("avx2"))) Grid GridOf(const RowFormat& format) noexcept {
-    return {_mm256_set1_pd(format.top), _mm_set1_epi32(static_cast<std::int32_t>(format.top))};
+__attribute__((target("avx2"))) Grid GridIn(const RowFormat& format) noexcept {
+    const GridScale scale = GridOf(format.top);
+    return {_mm256_set1_pd(format.top), _mm_set1_epi32(static_cast<std::int32_t>(format.top)),
+            _mm256_set1_pd(scale.hi), _mm256_set1_pd(scale.lo)};
 }
 
 // RowFormat::Level of four values: this conversion rounds v = x top as the rounding mode does, which is what
@@ -27,9 +33,10 @@ __attribute__((target("avx2"))) __m128i Levels(__m256d x, const Grid& grid) noex
     return _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), grid.most);
 }
 
-// What the row's table of levels holds for four levels 0..top: level / top.
+// What the row's table of levels holds for four levels 0..top: level / top, without dividing.
 __attribute__((target("avx2"))) __m256d GridValues(__m128i level, const Grid& grid) noexcept {
-    return _mm256_div_pd(_mm256_cvtepi32_pd(level), grid.top);
+    const __m256d whole = _mm256_cvtepi32_pd(level);
+    return _mm256_add_pd(_mm256_mul_pd(whole, grid.hi), _mm256_mul_pd(whole, grid.lo));
 }
 
 // RowFormat::Round of four values.
@@ -257,7 +264,7 @@ struct Drawn {
 
 __attribute__((target("avx2"))) Drawn DrawnOf(const RowFormat& format, const Drawing& drawing, const double* coverage,
                                              Planes canvas) noexcept {
-    return {_mm256_set1_pd(drawing.opacity), _mm256_set1_pd(drawing.fill), GridOf(format), coverage, canvas};
+    return {_mm256_set1_pd(drawing.opacity), _mm256_set1_pd(drawing.fill), GridIn(format), coverage, canvas};
 }
 
 // αs of four pixels: none where the canvas is transparent, else coverage x opacity x fill.
@@ -376,7 +383,7 @@ template <class Function>
 __attribute__((target("avx2"))) std::int32_t ColourQuads(const RowFormat& format, const Function& function,
                                                          Planes canvas, Planes source, std::int32_t pixels) noexcept {
     constexpr int kColours = Function::kChannels;
-    const Grid grid = GridOf(format);
+    const Grid grid = GridIn(format);
     std::int32_t p = 0;
     for (; p + 4 <= pixels; p += 4) {
         __m256d cb[kColours];

@@ -173,4 +173,40 @@ void AdjustmentFunction::ApplyHue(const std::uint16_t* in, const double* grid, d
     }
 }
 
+std::size_t AdjustmentFunction::ChainBytes() const noexcept {
+    const std::size_t entries = TableEntries(depth_);
+    return colours_ * entries * (sizeof(std::uint16_t) + (depth_ == 8 ? sizeof(double) : 0));
+}
+
+bool AdjustmentFunction::Chain(const AdjustmentFunction* const* functions, int count, void* memory,
+                               std::size_t bytes) noexcept {
+    if (count < 1) return false;
+    const AdjustmentFunction& first = *functions[0];
+    for (int k = 0; k < count; ++k) {
+        const AdjustmentFunction& function = *functions[k];
+        if (function.form_ != Form::Tables || function.colours_ != first.colours_ || function.depth_ != first.depth_) {
+            return false;
+        }
+    }
+    const bool aligned = reinterpret_cast<std::uintptr_t>(memory) % alignof(double) == 0;
+    if (memory == nullptr || !aligned || bytes < first.ChainBytes()) return false;
+    const std::size_t entries = TableEntries(first.depth_);
+    const auto most = static_cast<std::uint16_t>(first.top_);
+    auto* const tables = static_cast<std::uint16_t*>(memory);
+    for (int c = 0; c < first.colours_; ++c) {
+        std::uint16_t* const table = tables + c * entries;
+        // Each table's entry past the top reads as the top, as ApplyTables takes it.
+        for (std::size_t level = 0; level < entries; ++level) {
+            auto entry = static_cast<std::uint16_t>(level);
+            for (int k = 0; k < count; ++k) entry = std::min(functions[k]->tables_[c][entry], most);
+            table[level] = entry;
+        }
+    }
+    *this = first;
+    for (int c = 0; c < colours_; ++c) tables_[c] = tables + c * entries;
+    std::fill(std::begin(colourTables_), std::end(colourTables_), nullptr);
+    if (depth_ == 8) BuildColourTables(tables + colours_ * entries, colours_ * entries * sizeof(double));
+    return true;
+}
+
 }  // namespace imbrel

@@ -47,6 +47,16 @@ public:
     // without them, for memory too small or misaligned, or a function with none to build.
     bool BuildColourTables(void* memory, std::size_t bytes) noexcept;
 
+    // Bytes Chain takes for functions of tables like this one: a table per colour channel, and at depth 8
+    // their colours after them.
+    std::size_t ChainBytes() const noexcept;
+
+    // f of `count` functions of tables of one model and depth applied one after another, functions[0]
+    // first: each channel's table the composition of theirs, and at depth 8 its colours, in `memory`
+    // (ChainBytes of the first, aligned for double), which must outlive the function. False, and the
+    // function left as it was, for memory too small or misaligned or a function not of tables.
+    bool Chain(const AdjustmentFunction* const* functions, int count, void* memory, std::size_t bytes) noexcept;
+
     // The form f takes: a table per channel, or per pixel threshold, hue rotation or colorize; None
     // before it is built.
     enum class Form : std::uint8_t { None, Tables, Threshold, HueRotation, Colorize };

@@ -12,6 +12,7 @@
 #include "compose/composition_plan.h"
 #include "compose/record_sources.h"
 #include "compose/row_compositing.h"
+#include "compose/table_chains.h"
 #include "document/color_modes.h"
 #include "document/locked_block.h"
 #include "pixels/row_clearing.h"
@@ -115,7 +116,9 @@ private:
                        std::int32_t x1) noexcept;
     // Multiplies worker.coverage by what limits a layer clipped to `base` (none when -1).
     void LimitByBase(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
-    void DrawAdjustment(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept;
+    // The step's adjustment, or `function` in its place (a chain's that starts at the step).
+    void DrawAdjustment(Worker& worker, std::int32_t band, const CompositionStep& step,
+                        const AdjustmentFunction& function) noexcept;
     // A base's shape x mask x opacity on row y, columns x0 to x1, into worker.values.
     void BaseFactor(Worker& worker, std::int32_t base, std::int32_t y, std::int32_t x0, std::int32_t x1) noexcept;
     // Multiplies worker.coverage by the layer's blend-if weights of `source` over `backdrop`.
@@ -127,6 +130,7 @@ private:
     const PixelFrame& frame_;
     CompositionPlan plan_;
     RecordSources sources_;
+    TableChains chains_;
     Bands bands_;
     RowFormat format_{};
     SampleScale scale_{};
@@ -453,10 +457,10 @@ void Compositor::DrawLayer(Worker& worker, std::int32_t band, const CompositionS
 
 // Cs = f(Cb) of the top canvas's own colour, drawn back onto it with its alpha kept, within the layer's mask
 // (and what limits it when clipped), opacity and fill.
-void Compositor::DrawAdjustment(Worker& worker, std::int32_t band, const CompositionStep& step) noexcept {
+void Compositor::DrawAdjustment(Worker& worker, std::int32_t band, const CompositionStep& step,
+                                const AdjustmentFunction& function) noexcept {
     const LayerRecord& layer = document_.layers[step.record];
     const RecordSource& source = sources_.Of(step.record);
-    const AdjustmentFunction& function = sources_.Function(source.adjustment);
     const Drawing drawing{step.mode, layer.opacity / 255.0, layer.fill / 255.0, false};
     const bool normal = step.mode == BlendMode::Normal || step.mode == BlendMode::PassThrough;
     const std::int32_t first = bands_.First(band);
@@ -580,7 +584,9 @@ void Compositor::Execute(Worker& worker, std::int32_t band, const CompositionSte
     switch (step.kind) {
         case StepKind::DrawLayer:
         case StepKind::ClipLayer: DrawLayer(worker, band, step); break;
-        case StepKind::DrawAdjustment: DrawAdjustment(worker, band, step); break;
+        case StepKind::DrawAdjustment:
+            DrawAdjustment(worker, band, step, sources_.Function(sources_.Of(step.record).adjustment));
+            break;
         case StepKind::PushTransparent:
             std::memset(worker.canvases[worker.depth++], 0, bytes);
             break;
@@ -645,7 +651,14 @@ void Compositor::Run(std::int32_t band, int worker) noexcept {
     w.slots = w.sets[current].slots;
     std::int32_t reading = NextReading(0);
     if (reading < plan_.count) Prepare(w, w.sets[current], band, plan_.steps[reading]);
+    std::int32_t chain = 0;
     for (std::int32_t s = 0; s < plan_.count && !Failed(); ++s) {
+        if (chain < chains_.Count() && chains_[chain].first == s) {
+            // Its steps read no channels.
+            DrawAdjustment(w, band, plan_.steps[s], chains_[chain].function);
+            s += chains_[chain++].steps - 1;
+            continue;
+        }
         if (s == reading) {
             if (!Complete(w, w.sets[current])) break;
             w.slots = w.sets[current].slots;
@@ -680,6 +693,7 @@ ZelResult Compositor::Compose() noexcept {
     ChooseBands(workers);
     workers = std::min<std::int32_t>(workers, bands_.count);
     result = sources_.Locate(document_, plan_, bands_);
+    if (result == kZelOk) result = chains_.Build(document_, plan_, sources_);
     if (result == kZelOk) result = ObtainMemory(workers);
     if (result == kZelOk) result = StartZipStreams();
     if (result != kZelOk) return result;

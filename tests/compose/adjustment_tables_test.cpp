@@ -1,10 +1,11 @@
 // Adjustment layers' functions over the levels: the tables at their worked examples, threshold and
-// hue per pixel, the order of the tables, the span's layout, and the memory the tables take.
+// hue per pixel, the order of the tables, the span's layout, the memory the tables take, and tables chained.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "compose/adjustment_settings.h"
@@ -35,6 +36,7 @@ public:
     }
 
     bool built() const { return built_; }
+    const AdjustmentFunction& function() const { return function_; }
 
     // Cs = f(Cb) for pixels of colour levels.
     std::vector<std::vector<double>> Apply(const std::vector<Pixel>& pixels) const {
@@ -448,6 +450,81 @@ TEST(AdjustmentTables, ColourTablesAtEightBitsHoldEachEntryOverTheTop) {
     EXPECT_EQ(function.ColourTable(0)[0], 0.0);
     EXPECT_EQ(function.ColourTable(1)[0], 1.0);
     EXPECT_EQ(function.ColourTable(2)[51], 51 / 255.0);
+}
+
+TEST(AdjustmentTables, AChainGivesWhatItsFunctionsGiveOneAfterAnother) {
+    docwriter::CurvesBlock curves;
+    docwriter::PointList master;
+    master.points = {{0, 0}, {150, 100}, {255, 255}};
+    docwriter::PointList first;
+    first.channel = 1;
+    first.points = {{20, 0}, {255, 230}};
+    curves.lists = {master, first};
+    docwriter::LevelsBlock levels;
+    levels.records[0] = {10, 240, 0, 255, 90};
+    levels.records[2] = {0, 255, 255, 0, 100};
+    docwriter::ExposureBlock exposure;
+    exposure.exposure = 0.4f;
+    for (const int depth : {8, 16}) {
+        const int top = depth == 8 ? 255 : 65535;
+        for (const ColourModel model : {ColourModel::Grey, ColourModel::Rgb, ColourModel::Cmyk}) {
+            const int colours = imbrel::ColourChannels(model);
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", colours " + std::to_string(colours));
+            const Built steps[] = {
+                Built(FourCharKey("Acrv"), curves.data(), model, depth),
+                Built(FourCharKey("Alev"), levels.data(), model, depth),
+                Built(FourCharKey("Aexp"), exposure.data(), model, depth),
+                Built(FourCharKey("Apos"), docwriter::LevelBlock{6}.data(), model, depth),
+                Built(FourCharKey("Ainv"), {}, model, depth),
+            };
+            // Exposure has none in CMYK.
+            std::vector<const Built*> built;
+            for (const Built& step : steps) {
+                if (step.built()) built.push_back(&step);
+            }
+            ASSERT_GE(built.size(), 4u);
+            std::vector<const AdjustmentFunction*> functions;
+            for (const Built* step : built) functions.push_back(&step->function());
+            const int count = static_cast<int>(functions.size());
+            std::vector<Pixel> pixels;
+            for (int v = 0; v <= top; v += depth == 8 ? 1 : 7) {
+                Pixel pixel;
+                for (int c = 0; c < colours; ++c) pixel.push_back(c % 2 == 0 ? (v + 977 * c) % (top + 1) : top - v);
+                pixels.push_back(pixel);
+            }
+            std::vector<Pixel> expected = pixels;
+            for (const Built* step : built) expected = step->Levels(expected);
+
+            std::vector<double> memory(functions[0]->ChainBytes() / sizeof(double) + 1, -1.0);
+            AdjustmentFunction chained;
+            const std::size_t bytes = functions[0]->ChainBytes();
+            EXPECT_FALSE(chained.Chain(functions.data(), count, memory.data(), bytes - 1)) << "too little memory";
+            auto* const misaligned = reinterpret_cast<std::uint8_t*>(memory.data()) + 4;
+            EXPECT_FALSE(chained.Chain(functions.data(), count, misaligned, bytes)) << "memory not aligned";
+            EXPECT_FALSE(chained.Chain(functions.data(), 0, memory.data(), bytes)) << "no functions";
+            ASSERT_TRUE(chained.Chain(functions.data(), count, memory.data(), bytes));
+            EXPECT_EQ(memory.back(), -1.0) << "written past its bytes";
+
+            std::vector<double> grid;
+            for (int level = 0; level <= top; ++level) grid.push_back(level / static_cast<double>(top));
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const std::vector<std::uint16_t> backdrop(pixels[i].begin(), pixels[i].end());
+                std::vector<double> source(colours, -1.0);
+                chained.Apply(backdrop.data(), grid.data(), source.data());
+                for (int c = 0; c < colours; ++c) {
+                    ASSERT_EQ(source[c], grid[expected[i][c]]) << "level " << pixels[i][c] << ", channel " << c;
+                    if (depth == 8) ASSERT_EQ(chained.ColourTable(c)[pixels[i][c]], source[c]);
+                }
+            }
+        }
+    }
+    // Only functions of tables chain.
+    const Built hue = Hue(docwriter::HueBlock{});
+    const Built invert(FourCharKey("Ainv"), {}, ColourModel::Rgb, 8);
+    const AdjustmentFunction* mixed[] = {&invert.function(), &hue.function()};
+    std::vector<double> memory(invert.function().ChainBytes() / sizeof(double) + 1);
+    AdjustmentFunction chained;
+    EXPECT_FALSE(chained.Chain(mixed, 2, memory.data(), memory.size() * sizeof(double)));
 }
 
 TEST(AdjustmentTables, AFunctionNotBuiltWritesNothing) {

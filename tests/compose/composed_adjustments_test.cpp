@@ -270,6 +270,33 @@ const Scenario kScenarios[] = {
          d.layers.push_back(Adjustment({{"Aexp", Exposure().data()}}));
          d.layers.back().clipping = 1;
      }},
+    {"one after another at full opacity without masks, and such runs broken",
+     [](composeref::Document& d) {
+         d.layers.push_back(Pixels(d, Rect{0, 0, 5, 9}, 1, false));
+         d.layers.push_back(Pixels(d, Rect{2, 1, 7, 8}, 2));
+         d.layers.push_back(CurvesLayer());
+         d.layers.push_back(Adjustment({{"Alev", LevelsLayer(67).data()}}));
+         d.layers.push_back(Adjustment({{"Aexp", Exposure().data()}}));
+         d.layers.push_back(Adjustment({{"Ainv", {}}}));
+         d.layers.push_back(Adjustment({{"Ahue", Hue(124, false).data()}}));
+         d.layers.push_back(Adjustment({{"Apos", docwriter::LevelBlock{5}.data()}}));
+         d.layers.push_back(CurvesLayer());
+         d.layers.back().visible = false;
+         d.layers.push_back(Adjustment({{"Abri", Brightness(20, 57).data()}}));
+         d.layers.push_back(Adjustment({{"Ainv", {}}}));
+         d.layers.push_back(CurvesLayer());
+         AddMask(d, d.layers.back(), Rect{1, 2, 6, 8}, 40);
+         d.layers.push_back(Adjustment({{"Alev", LevelsLayer(180).data()}}));
+         d.layers.back().opacity = 200;
+         d.layers.push_back(Adjustment({{"Ainv", {}}}));
+         d.layers.back().fill = 254;
+         d.layers.push_back(Adjustment({{"Apos", docwriter::LevelBlock{9}.data()}}));
+         d.layers.back().blendKey = "scrn";
+         d.layers.push_back(GroupEnd());
+         d.layers.push_back(Adjustment({{"Ainv", {}}}));
+         d.layers.push_back(CurvesLayer());
+         d.layers.push_back(Group("pass"));
+     }},
     {"as clipping bases, applied and passed over",
      [](composeref::Document& d) {
          d.layers.push_back(Pixels(d, Rect{0, 0, 7, 9}, 1, false));

@@ -15,6 +15,7 @@
 #include "hostapp/pixel_sinks.h"
 #include "hostapp/plugin_module.h"
 #include "tests/common/param_name.h"
+#include "tests/support/adjustment_blocks.h"
 #include "tests/support/document_writer.h"
 
 namespace {
@@ -217,7 +218,8 @@ Bytes WideDocument(std::uint16_t version = 1) {
 }
 
 // A document that stores no composite of its own, whose layers make it: a group with a masked layer, a
-// clipped zip layer and a knockout; wide enough, when asked, to be composed on worker threads.
+// clipped zip layer and a knockout, and adjustment layers over it, one after another; wide enough, when
+// asked, to be composed on worker threads.
 Bytes ComposedDocument(std::uint32_t width) {
     constexpr std::uint32_t kHeight = 4;
     docwriter::Document doc = docwriter::Rgb8(width, kHeight);
@@ -235,6 +237,10 @@ Bytes ComposedDocument(std::uint32_t width) {
     docwriter::Layer& knockout = doc.addLayer({0, 0, 2, 3}).knockout().opacity(150);
     for (std::int16_t c = 0; c < 3; ++c) knockout.channel(c, Samples(6, 12 + c));
     doc.group("Group", "pass").opacity(200);
+    docwriter::LevelsBlock levels;
+    levels.records[0] = {10, 240, 0, 255, 90};
+    doc.addLayer({0, 0, 0, 0}).name("Levels").block("Alev", levels.data());
+    doc.addLayer({0, 0, 0, 0}).name("Invert").block("Ainv", {});
     doc.composite.planes = {Samples(pixels, 1), Samples(pixels, 2), Samples(pixels, 3)};
     return doc.bytes();
 }
