@@ -190,10 +190,9 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
     const std::int64_t rowBuffer = std::max(sources_.LargestRowBuffer(), RowBufferBytes(document_.bitDepth, width));
     const std::int64_t run = std::max<std::int64_t>(sources_.LargestRun(), 1);
     // Canvases, the slots' samples, coverage and further values, source colours, the scratch's three
-    // interleaved rows, its blend and folded planes (an alpha plane more for a transparent start) and its
-    // two alpha rows.
+    // interleaved rows and its blend and folded planes (an alpha plane more for a transparent start).
     const std::int64_t doubles = canvasValues * plan_.canvases + width * (kSlots + 2) + width * colours +
-                                 3 * width * colours + width * (colours + 1) + width * colours + 2 * width;
+                                 3 * width * colours + width * (colours + 1) + width * colours;
     const std::int64_t perWorker = doubles * 8 + std::int64_t{plan_.canvases} * 8 +
                                    2 * kSlots * ((run + 7) / 8 * 8 + (rowBuffer + 7) / 8 * 8) + 2 * (rowBuffer + 8) +
                                    64;
@@ -229,8 +228,6 @@ ZelResult Compositor::ObtainMemory(int& workers) noexcept {
         worker.scratch.blended = doublesOf(width * colours);
         worker.scratch.blend = Planes{doublesOf(width * (colours + 1)), width};
         worker.scratch.folded = Planes{doublesOf(width * colours), width};
-        worker.scratch.sourceAlpha = doublesOf(width);
-        worker.scratch.resultAlpha = doublesOf(width);
         worker.dropped = take(rowBuffer);
         worker.output = take(rowBuffer);
     }

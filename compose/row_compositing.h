@@ -43,15 +43,13 @@ struct Planes {
 
 // Scratch rows a worker keeps for the steps, each of a row's pixels: colours x pixels values for the
 // backdrop's colour, the source colour and their blend as the blend functions take them (interleaved),
-// the blend and a folded source colour as planes, and the alpha of the source and of the result.
+// and the blend and a folded source colour as planes.
 struct RowScratch {
     double* backdrop;
     double* source;
     double* blended;
     Planes blend;
     Planes folded;
-    double* sourceAlpha;
-    double* resultAlpha;
 };
 
 // How one layer or group draws: its mode, its opacity and fill (0..1), and whether its fill folds into
