@@ -178,6 +178,18 @@ struct HexconePoint {
     __m256d lo;
 };
 
+// Four pixels' colours on the grid, with their max and min.
+struct OnGridColour {
+    Rgb rgb;
+    __m256d mx;
+    __m256d mn;
+};
+
+__attribute__((target("avx2"))) OnGridColour OnGridColourOf(const __m256d* cb, const Grid& grid) noexcept {
+    const Rgb rgb{Round(cb[0], grid), Round(cb[1], grid), Round(cb[2], grid)};
+    return {rgb, _mm256_max_pd(_mm256_max_pd(rgb.r, rgb.g), rgb.b), _mm256_min_pd(_mm256_min_pd(rgb.r, rgb.g), rgb.b)};
+}
+
 // RotateHue for a turn above -6 and below 6 sixths. The hue before the turn lies from -1 to 5 (4 plus a
 // quotient of magnitude at most 1); after it, from 0 up to 12 for a turn of 0 or more, and above -6 and
 // below 6 for a negative one.
@@ -186,11 +198,12 @@ struct HueRotation {
     double turn;
 
     __attribute__((target("avx2"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
-        const __m256d r = Round(cb[0], grid);
-        const __m256d g = Round(cb[1], grid);
-        const __m256d b = Round(cb[2], grid);
-        const __m256d mx = _mm256_max_pd(_mm256_max_pd(r, g), b);
-        const __m256d mn = _mm256_min_pd(_mm256_min_pd(r, g), b);
+        const OnGridColour colour = OnGridColourOf(cb, grid);
+        const __m256d r = colour.rgb.r;
+        const __m256d g = colour.rgb.g;
+        const __m256d b = colour.rgb.b;
+        const __m256d mx = colour.mx;
+        const __m256d mn = colour.mn;
         const __m256d d = Where(_mm256_cmp_pd(mx, mn, _CMP_EQ_OQ), _mm256_set1_pd(1), _mm256_sub_pd(mx, mn));
         const __m256d redMost = _mm256_cmp_pd(mx, r, _CMP_EQ_OQ);
         const __m256d greenMost = _mm256_cmp_pd(mx, g, _CMP_EQ_OQ);
@@ -212,12 +225,10 @@ struct Colorizing {
     ColorizeFactors factors;
 
     __attribute__((target("avx2"))) HexconePoint operator()(const __m256d* cb, const Grid& grid) const noexcept {
-        const __m256d r = Round(cb[0], grid);
-        const __m256d g = Round(cb[1], grid);
-        const __m256d b = Round(cb[2], grid);
+        const OnGridColour colour = OnGridColourOf(cb, grid);
         const __m256d one = _mm256_set1_pd(1);
-        const __m256d mx = _mm256_max_pd(_mm256_max_pd(r, g), b);
-        const __m256d mn = _mm256_min_pd(_mm256_min_pd(r, g), b);
+        const __m256d mx = colour.mx;
+        const __m256d mn = colour.mn;
         // Halving: x * 0.5 is the exact value x / 2 is, rounded the same.
         const __m256d l = _mm256_mul_pd(_mm256_add_pd(mx, mn), _mm256_set1_pd(0.5));
         const double lightness = factors.lightness;
