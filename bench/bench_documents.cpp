@@ -169,14 +169,7 @@ Bytes StackedLayers(std::int32_t layers) { return Stack(layers).bytes(); }
 
 Bytes AdjustedLayers(std::int32_t layers) {
     docwriter::Document doc = Stack(layers);
-    docwriter::CurvesBlock curves;
-    docwriter::PointList master;
-    master.channel = 0;
-    master.points = {{0, 0}, {150, 100}, {255, 255}};
-    docwriter::PointList red;
-    red.channel = 1;
-    red.points = {{20, 0}, {255, 230}};
-    curves.lists = {master, red};
+    const docwriter::CurvesBlock curves = docwriter::CompositeAndFirstChannelCurves();
     docwriter::LevelsBlock levels;
     levels.records[0] = {10, 240, 0, 255, 90};
     docwriter::ExposureBlock exposure;

@@ -28,13 +28,7 @@ struct Layer {
 };
 
 std::vector<Layer> Layers() {
-    docwriter::CurvesBlock curves;
-    docwriter::PointList master;
-    master.points = {{0, 0}, {150, 100}, {255, 255}};
-    docwriter::PointList first;
-    first.channel = 1;
-    first.points = {{20, 0}, {255, 230}};
-    curves.lists = {master, first};
+    const docwriter::CurvesBlock curves = docwriter::CompositeAndFirstChannelCurves();
     docwriter::HueBlock turned;
     turned.hue = 40;
     docwriter::HueBlock back = turned;

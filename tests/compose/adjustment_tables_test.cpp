@@ -353,18 +353,20 @@ TEST(AdjustmentTables, SpansSkipTheAlphaAndInterleaveTheColours) {
     EXPECT_EQ(rgb.Apply({{51, 0, 0}})[0], (std::vector<double>{51 / 255.0, 1.0, 0.0}));
 }
 
+// A layer's block in a model and depth, and the bytes of tables it takes.
+struct MemoryRow {
+    const char* what;
+    std::uint32_t key;
+    Bytes data;
+    ColourModel model;
+    int depth;
+    std::size_t bytes;
+};
+
 TEST(AdjustmentTables, MemoryForEachKind) {
-    struct Row {
-        const char* what;
-        std::uint32_t key;
-        Bytes data;
-        ColourModel model;
-        int depth;
-        std::size_t bytes;
-    };
     const Bytes levels = docwriter::LevelsBlock{}.data();
     const Bytes curves = docwriter::CurvesBlock{}.data();
-    const std::vector<Row> rows = {
+    const std::vector<MemoryRow> rows = {
         {"levels RGB", FourCharKey("Alev"), levels, ColourModel::Rgb, 8, 4 * 256 * 2},
         {"levels grey", FourCharKey("Alev"), levels, ColourModel::Grey, 16, 65536 * 2},
         {"curves CMYK", FourCharKey("Acrv"), curves, ColourModel::Cmyk, 16, 5 * 65536 * 2},
@@ -376,7 +378,7 @@ TEST(AdjustmentTables, MemoryForEachKind) {
         {"hue", FourCharKey("Ahue"), docwriter::HueBlock{}.data(), ColourModel::Rgb, 16, 0},
         {"passed over", FourCharKey("Alev"), levels, ColourModel::Rgb, 32, 0},
     };
-    for (const Row& row : rows) {
+    for (const MemoryRow& row : rows) {
         const AdjustmentSettings settings = Read({{row.key, row.data}}, row.model, row.depth);
         EXPECT_EQ(AdjustmentFunction::TableBytes(settings), row.bytes) << row.what;
         std::vector<std::uint16_t> memory(row.bytes / 2 + 1);
@@ -394,17 +396,9 @@ TEST(AdjustmentTables, MemoryForEachKind) {
 }
 
 TEST(AdjustmentTables, ColourTablesAtEightBitsHoldEachEntryOverTheTop) {
-    struct Row {
-        const char* what;
-        std::uint32_t key;
-        Bytes data;
-        ColourModel model;
-        int depth;
-        std::size_t bytes;
-    };
     docwriter::LevelsBlock levels;
     levels.records[2] = {0, 255, 255, 0, 100};  // the second channel turned over
-    const std::vector<Row> rows = {
+    const std::vector<MemoryRow> rows = {
         {"levels RGB", FourCharKey("Alev"), levels.data(), ColourModel::Rgb, 8, 3 * 256 * 8},
         {"levels grey", FourCharKey("Alev"), levels.data(), ColourModel::Grey, 8, 256 * 8},
         {"posterize CMYK", FourCharKey("Apos"), docwriter::LevelBlock{}.data(), ColourModel::Cmyk, 8, 256 * 8},
@@ -412,7 +406,7 @@ TEST(AdjustmentTables, ColourTablesAtEightBitsHoldEachEntryOverTheTop) {
         {"threshold", FourCharKey("Athr"), docwriter::LevelBlock{}.data(), ColourModel::Rgb, 8, 0},
         {"hue", FourCharKey("Ahue"), docwriter::HueBlock{}.data(), ColourModel::Rgb, 8, 0},
     };
-    for (const Row& row : rows) {
+    for (const MemoryRow& row : rows) {
         const AdjustmentSettings settings = Read({{row.key, row.data}}, row.model, row.depth);
         EXPECT_EQ(AdjustmentFunction::ColourTableBytes(settings), row.bytes) << row.what;
         std::vector<std::uint16_t> memory(AdjustmentFunction::TableBytes(settings) / 2 + 1);
@@ -453,13 +447,7 @@ TEST(AdjustmentTables, ColourTablesAtEightBitsHoldEachEntryOverTheTop) {
 }
 
 TEST(AdjustmentTables, AChainGivesWhatItsFunctionsGiveOneAfterAnother) {
-    docwriter::CurvesBlock curves;
-    docwriter::PointList master;
-    master.points = {{0, 0}, {150, 100}, {255, 255}};
-    docwriter::PointList first;
-    first.channel = 1;
-    first.points = {{20, 0}, {255, 230}};
-    curves.lists = {master, first};
+    const docwriter::CurvesBlock curves = docwriter::CompositeAndFirstChannelCurves();
     docwriter::LevelsBlock levels;
     levels.records[0] = {10, 240, 0, 255, 90};
     levels.records[2] = {0, 255, 255, 0, 100};

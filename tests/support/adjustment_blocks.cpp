@@ -73,6 +73,17 @@ Bytes LevelsBlock::data() const {
     return sink.Take();
 }
 
+CurvesBlock CompositeAndFirstChannelCurves() {
+    PointList composite;
+    composite.points = {{0, 0}, {150, 100}, {255, 255}};
+    PointList first;
+    first.channel = 1;
+    first.points = {{20, 0}, {255, 230}};
+    CurvesBlock curves;
+    curves.lists = {composite, first};
+    return curves;
+}
+
 Bytes CurvesBlock::data() const {
     ByteSink sink;
     sink.U8(tableFlag);

@@ -66,6 +66,10 @@ struct CurvesBlock {
     Bytes data() const;  // padded with zeros to a multiple of 4
 };
 
+// A curves block of two lists: the composite's through a middle point, the first channel's a straight
+// line from (20, 0) to (255, 230).
+CurvesBlock CompositeAndFirstChannelCurves();
+
 // Exposure ("Aexp").
 struct ExposureBlock {
     std::uint16_t version = 1;
