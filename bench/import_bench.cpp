@@ -84,6 +84,33 @@ void ImportInto(benchmark::State& state, const ImportCase& c, Conditions conditi
     Report(state, delivered, importSeconds, copySeconds);
 }
 
+// Runs `measured` and then `against` in every iteration, the first timed as the case: the mean time of
+// each in ms and their ratio as counters `againstName` and `ratioName`. Either failing ends the case.
+void Paired(benchmark::State& state, const std::function<bool()>& measured, const std::function<bool()>& against,
+            const char* againstName, const char* ratioName) {
+    double measuredSeconds = 0;
+    double againstSeconds = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        if (!measured()) {
+            state.SkipWithError("the measured import failed");
+            return;
+        }
+        const double seconds = SecondsSince(start);
+        start = Clock::now();
+        if (!against()) {
+            state.SkipWithError("the import it is measured against failed");
+            return;
+        }
+        againstSeconds += SecondsSince(start);
+        measuredSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters[againstName] = againstSeconds / iterations * 1e3;
+    state.counters[ratioName] = measuredSeconds / againstSeconds;
+}
+
 // The composite made from a stack of layers against importing each of its layers with transparency once,
 // both in every iteration: the ratio of the two, and each one's time.
 void ComposeAgainstLayers(benchmark::State& state, std::int32_t layers, bool oneProcessor) {
@@ -95,29 +122,14 @@ void ComposeAgainstLayers(benchmark::State& state, std::int32_t layers, bool one
         state.SkipWithError("the document cannot be composed");
         return;
     }
-    double composeSeconds = 0;
-    double layerSeconds = 0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        if (session.SelectComposite() != 0 || session.Import(sink) != 0) {
-            state.SkipWithError("a composite failed");
-            return;
-        }
-        const double composed = SecondsSince(start);
-        start = Clock::now();
+    const auto composite = [&] { return session.SelectComposite() == 0 && session.Import(sink) == 0; };
+    const auto eachLayer = [&] {
         for (std::int32_t k = 1; k <= layers; ++k) {
-            if (session.SelectLayer(k) != 0 || session.Import(sink) != 0) {
-                state.SkipWithError("a layer import failed");
-                return;
-            }
+            if (session.SelectLayer(k) != 0 || session.Import(sink) != 0) return false;
         }
-        layerSeconds += SecondsSince(start);
-        composeSeconds += composed;
-        state.SetIterationTime(composed);
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["layers_ms"] = layerSeconds / iterations * 1e3;
-    state.counters["x_layers"] = composeSeconds / layerSeconds;
+        return true;
+    };
+    Paired(state, composite, eachLayer, "layers_ms", "x_layers");
 }
 
 // The composite of a stack with adjustment layers over it against the composite of the same stack
@@ -133,27 +145,9 @@ void AdjustmentsAgainstStack(benchmark::State& state, std::int32_t layers, bool 
         state.SkipWithError("the documents cannot be opened");
         return;
     }
-    double adjustedSeconds = 0;
-    double plainSeconds = 0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        if (adjusted.SelectComposite() != 0 || adjusted.Import(adjustedSink) != 0) {
-            state.SkipWithError("the adjusted composite failed");
-            return;
-        }
-        const double composed = SecondsSince(start);
-        start = Clock::now();
-        if (plain.SelectComposite() != 0 || plain.Import(plainSink) != 0) {
-            state.SkipWithError("the plain composite failed");
-            return;
-        }
-        plainSeconds += SecondsSince(start);
-        adjustedSeconds += composed;
-        state.SetIterationTime(composed);
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
-    state.counters["x_plain"] = adjustedSeconds / plainSeconds;
+    Paired(
+        state, [&] { return adjusted.SelectComposite() == 0 && adjusted.Import(adjustedSink) == 0; },
+        [&] { return plain.SelectComposite() == 0 && plain.Import(plainSink) == 0; }, "plain_ms", "x_plain");
 }
 
 // Parsing the head of a document of many layers and building every layer's dictionary. The host
