@@ -38,6 +38,8 @@ constexpr std::uint32_t FourCharacterKey(const char (&four)[5]) noexcept {
 
 // The signature of a layer record's blend fields and of every tagged block.
 constexpr std::uint32_t kBlockSignature = FourCharacterKey("IMBR");
+// A version-2 document's blocks with 8-byte lengths.
+constexpr std::uint32_t kLargeBlockSignature = FourCharacterKey("IMB8");
 
 // On failure the output is untouched and the stream's result is returned unchanged.
 ZelResult ReadBigEndian32(std::uint32_t* out) noexcept;

@@ -8,7 +8,6 @@
 namespace imbrel {
 namespace {
 
-constexpr std::uint32_t kLargeBlockSignature = FourCharacterKey("IMB8");
 constexpr std::int32_t kSignatureAndKeyBytes = 8;
 
 }  // namespace

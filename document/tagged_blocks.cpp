@@ -10,9 +10,8 @@ namespace {
 
 constexpr std::uint32_t kLayers16Key = 0x4C793136;  // "Ly16"
 constexpr std::uint32_t kLayers32Key = 0x4C793332;  // "Ly32"
-constexpr std::uint32_t kLargeBlockSignature = 0x494D4238;  // "IMB8"
-constexpr std::int64_t kBlockHeadBytes = 12;                 // signature, key, 4-byte data length
-constexpr std::int64_t kLargeBlockHeadBytes = 16;            // the same with an 8-byte length
+constexpr std::int64_t kBlockHeadBytes = 12;        // signature, key, 4-byte data length
+constexpr std::int64_t kLargeBlockHeadBytes = 16;   // the same with an 8-byte length
 
 }  // namespace
 
