@@ -8,10 +8,10 @@
 #include "compose/adjustment_source.h"
 #include "document/big_endian.h"
 #include "document/current_stream.h"
+#include "document/format_version.h"
 #include "document/mask_data.h"
 #include "document/record_block_keys.h"
 #include "document/supplementary_data.h"
-#include "document/format_version.h"
 #include "document/tagged_blocks.h"
 
 namespace imbrel {
